@@ -1,0 +1,39 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace murlind {
+
+// The codes the user sees for phrase-file failures; they keep the numbering
+// of the runtime the program's users have always been shown.
+namespace io_code {
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kInvalidFilename = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kSharingViolation = 32;  // another running copy holds the file
+inline constexpr int kDiskFull = 112;
+inline constexpr int kDeviceError = 1117;
+}  // namespace io_code
+
+// An I/O error on the phrase file: carries the code and its message.
+class IoError : public std::runtime_error {
+ public:
+  explicit IoError(int code);
+  int code() const noexcept { return code_; }
+
+ private:
+  int code_;
+};
+
+// "File not found", "Disk full", ... or "I/O error %d" for codes outside the table.
+std::string IoErrorMessage(int code);
+
+// Maps an errno value to the code shown to the user.
+int IoCodeFromErrno(int errnum) noexcept;
+
+// Throws the IoError for errno value `errnum`.
+[[noreturn]] void ThrowErrno(int errnum);
+
+}  // namespace murlind

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace murlind {
+
+// The phrase file's raw operations. Each opens the file, does its work and
+// closes it again, also when it fails. A second running copy is kept out with
+// advisory locks that never wait: shared while reading, exclusive while
+// writing; a conflict is the I/O error 32.
+namespace phrase_file {
+
+inline constexpr char kCtrlZ = 26;
+// How far from the end a Ctrl-Z is looked for before appending.
+inline constexpr std::size_t kCtrlZWindow = 128;
+
+// Appends the file's bytes to `out`. The file must exist. Returns 0 when the
+// whole file was read, or the I/O code of a read that failed part-way (the
+// bytes read before it are in `out`). Failing to open throws IoError.
+int ReadAll(const std::string& path, std::string& out);
+
+// Cuts the file at a Ctrl-Z in its last 128 bytes, then writes `line` and
+// CR LF at its end and syncs it to disk. Creates the file when it is missing.
+// When writing fails the file gets back exactly the bytes it had. Throws IoError.
+void AppendLine(const std::string& path, std::string_view line);
+
+// Makes the file empty (creating it when missing) and syncs it. Throws IoError.
+void Truncate(const std::string& path);
+
+}  // namespace phrase_file
+}  // namespace murlind
