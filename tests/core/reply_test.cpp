@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/io_error.h"
+#include "core/random_draw.h"
+#include "core/reply_engine.h"
+#include "tests/core/memory_fixture.h"
+
+// Windows-1251 bytes of a readable literal.
+#define CP(s) std::string(::murlind::Cp1251Text{s}.view())
+
+namespace murlind::testing {
+namespace {
+
+std::string Lines(std::initializer_list<std::string> oldestFirst) {
+  std::string file;
+  for (const auto& line : oldestFirst) file += line + "\r\n";
+  return file;
+}
+
+class ReplyTest : public MemoryTest {
+ protected:
+  std::string Exchange(std::string_view input) {
+    return Respond(
+        memory_, input, [&](std::string_view line) { transcript_.emplace_back(line); },
+        [&](Count c) { counts_.push_back(c); }, [&] { return clock_; });
+  }
+  // The node the fallback draws with the fixed clock.
+  std::string Drawn() const {
+    return std::string(memory_.text(*memory_.head() - DrawSteps(clock_, memory_.count())));
+  }
+
+  std::uint32_t clock_ = 12'345'678;
+  std::vector<std::string> transcript_;
+  std::vector<Count> counts_;
+};
+
+struct ScoreCase {
+  const char* name;
+  std::string file;  // oldest first
+  std::string input;
+  std::string answer;
+  friend void PrintTo(const ScoreCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ChoosesByScore : public ReplyTest, public ::testing::WithParamInterface<ScoreCase> {};
+
+TEST_P(ChoosesByScore, AnswersWithTheOldestBest) {
+  LoadFrom(GetParam().file);
+  EXPECT_EQ(Exchange(GetParam().input), GetParam().answer);
+  EXPECT_EQ(transcript_, (std::vector<std::string>{CP("Вы:") + GetParam().input, CP("Мурлинд:") + GetParam().answer}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reply, ChoosesByScore,
+    ::testing::Values(
+        ScoreCase{"NewInputScoresOlderPhrases", Lines({CP("собака"), CP("кот спит")}), CP("кот"), CP("кот спит")},
+        ScoreCase{"HeadIsNotScoredOldestBestWins", Lines({"b", "xy b", "a b"}), "b", "b"},
+        ScoreCase{"LeadingSpacesScoreNothing", Lines({CP("собака"), CP("кот спит")}), CP("  кот"), CP("кот спит")},
+        ScoreCase{"KnownInputOlderPhraseHoldingAllWordsWins", Lines({CP("кот спит"), CP("кот"), CP("собака")}),
+                  CP("кот"), CP("кот спит")},
+        ScoreCase{"KnownInputAnswersItself", Lines({CP("кот"), CP("кот спит"), CP("собака")}), CP("кот"), CP("кот")},
+        ScoreCase{"NewestAgainScoresItsOlderCopy", Lines({CP("собака"), CP("кот")}), CP("кот"), CP("кот")},
+        ScoreCase{"NewestAgainOlderPhraseTies", Lines({CP("кот спит"), CP("кот")}), CP("кот"), CP("кот спит")},
+        ScoreCase{"SubstringInsideAWord", Lines({"zz", "catalogue", "q"}), "cat", "catalogue"},
+        ScoreCase{"RepeatedWordCountsTwice", Lines({"y only", "x here", "q"}), "x x y", "x here"},
+        ScoreCase{"OnceForOnePhrase", Lines({"y only", "x x x x", "q"}), "x y", "y only"},
+        ScoreCase{"LongerWordScoresMore", Lines({"ab", "abc", "q"}), "abc ab", "abc"},
+        ScoreCase{"TabsAndPunctuationBelongToWords", Lines({"a\tb", "a", "q"}), "a\tb", "a\tb"},
+        ScoreCase{"GreetingIsNeverScored", Lines({"x"}), CP("Привет!"), CP("Привет!")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A word too long for 16 bits would wrap to 0 there; here the phrase wins.
+TEST_F(ReplyTest, ScoresDoNotWrap) {
+  const std::string word(65536, 'w');
+  LoadFrom(Lines({"q", "x " + word, "y"}));
+  EXPECT_EQ(Exchange(word), "x " + word);
+  EXPECT_EQ(memory_.scores()[2], 65536u);
+}
+
+TEST_F(ReplyTest, CaseMattersAndNoMatchFallsBackToChance) {
+  LoadFrom(Lines({CP("собака"), CP("кот спит")}));
+  const std::string answer = Exchange(CP("Кот"));
+  EXPECT_EQ(memory_.scores()[2], 0u);
+  EXPECT_EQ(answer, Drawn());
+}
+
+TEST_F(ReplyTest, EmptyInputIsLearnedAndAnsweredByChance) {
+  LoadFrom(Lines({"a", "b"}));
+  const std::string answer = Exchange("");
+  EXPECT_EQ(List().front(), "");
+  EXPECT_EQ(FileBytes(), Lines({"a", "b", ""}));
+  EXPECT_EQ(transcript_.front(), CP("Вы:"));
+  EXPECT_EQ(answer, Drawn());
+}
+
+TEST_F(ReplyTest, KnownEmptyInputIsNotLearnedAgain) {
+  LoadFrom(Lines({"", "b"}));
+  Exchange("");
+  EXPECT_EQ(memory_.count(), 3);
+  EXPECT_TRUE(counts_.empty());
+}
+
+TEST_F(ReplyTest, AfterLoadingAnEmptyFileTheDrawIsTheInputOrTheGreeting) {
+  for (std::uint32_t clock : {0u, 100u, 4'000'000u, 86'399'999u}) {
+    LoadFrom("");
+    clock_ = clock;
+    transcript_.clear();
+    const std::string answer = Exchange("hello");
+    const std::string expected = DrawSteps(clock, 2) == 0 ? "hello" : kG;
+    EXPECT_EQ(answer, expected) << clock;
+  }
+}
+
+TEST_F(ReplyTest, AfterAnEraseTheOnlyDrawIsTheInput) {
+  for (std::uint32_t clock : {0u, 4'000'000u, 86'399'999u}) {
+    LoadFrom(Lines({"a", "b"}));
+    memory_.ClearPhrases();
+    clock_ = clock;
+    counts_.clear();
+    EXPECT_EQ(Exchange("first"), "first") << clock;
+    EXPECT_EQ(counts_, std::vector<Count>{1});
+  }
+}
+
+TEST_F(ReplyTest, NotLoadedExchangeStartsFromTheErasedMemory) {
+  EXPECT_THROW(memory_.LoadPhrases(), IoError);
+  EXPECT_EQ(Exchange("hi"), "hi");
+  EXPECT_EQ(counts_, std::vector<Count>{1});
+  EXPECT_EQ(FileBytes(), "hi\r\n");
+}
+
+TEST_F(ReplyTest, GreetingIsFoundOnceAPhraseIsKnown) {
+  LoadFrom(Lines({"x"}));
+  Exchange(CP("Привет!"));
+  EXPECT_TRUE(counts_.empty()) << "found through the greeting node, not learned";
+  LoadFrom("");
+  Exchange(CP("Привет!"));
+  EXPECT_EQ(counts_, std::vector<Count>{2}) << "the greeting alone is head and never compared";
+}
+
+TEST_F(ReplyTest, EmptyPhraseDrawnGivesABareAnswerLine) {
+  LoadFrom(Lines({"", "x"}));
+  // After learning the input the list is input -> x -> "" -> greeting, count 4:
+  // a clock that draws two steps lands on the empty phrase.
+  while (DrawSteps(clock_, 4) != 2) ++clock_;
+  EXPECT_EQ(Exchange("nothing matches"), "");
+  EXPECT_EQ(transcript_.back(), CP("Мурлинд:"));
+}
+
+TEST_F(ReplyTest, FailedLearnEndsTheExchangeAfterTheEcho) {
+  LoadFrom(Lines({"a"}));
+  std::filesystem::remove(path_);
+  std::filesystem::create_directory(path_);
+  try {
+    Exchange("b");
+    FAIL() << "learning into a folder must fail";
+  } catch (const IoError& e) {
+    EXPECT_EQ(e.code(), 5);
+  }
+  EXPECT_EQ(transcript_, std::vector<std::string>{CP("Вы:") + "b"});
+  EXPECT_EQ(counts_, std::vector<Count>{3});
+  EXPECT_EQ(List().front(), "b");
+}
+
+TEST(DrawSteps, FollowsTheClockSeededGenerator) {
+  struct Case {
+    std::uint32_t seed;
+    Count count;
+    std::uint64_t steps;
+  };
+  const Case cases[] = {
+      {0, 10, 0},           {1, 10, 0},       {100, 10, 1},
+      {86'399'999, 3, 2},   {12'345'678, 100'000, 62'613},
+      {4'000'000, Count{1} << 40, 832'505'184'512},  // beyond 16 and 32 bits
+  };
+  for (const auto& c : cases) EXPECT_EQ(DrawSteps(c.seed, c.count), c.steps) << c.seed;
+}
+
+TEST(DrawSteps, StaysBelowCount) {
+  for (std::uint32_t seed = 0; seed < 86'400'000; seed += 7'919)
+    for (Count count : {Count{1}, Count{2}, Count{65'537}, Count{1'000'000}})
+      ASSERT_LT(DrawSteps(seed, count), static_cast<std::uint64_t>(count));
+}
+
+TEST(MillisOfDayUtc, IsATimeOfDay) { EXPECT_LT(MillisOfDayUtc(), 86'400'000u); }
+
+}  // namespace
+}  // namespace murlind::testing
