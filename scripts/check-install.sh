@@ -1,0 +1,50 @@
+#!/bin/sh
+# needs: desktop-file-utils appstream
+#
+# Installs a configured and built tree into a throw-away prefix and checks
+# what a desktop would see there: the desktop entry and the AppStream
+# metadata must validate, and the files they name must be where they say.
+#
+# usage: scripts/check-install.sh [BUILD_DIR]   (default: build)
+set -eu
+
+build=${1:-build}
+app_id=$(sed -n 's/^MURLIND_APP_ID:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ -n "$app_id" ] || { echo "no MURLIND_APP_ID in $build/CMakeCache.txt (configured with the UI?)" >&2; exit 1; }
+
+prefix=$(mktemp -d)
+trap 'rm -rf -- "$prefix"' EXIT INT TERM
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+failed=0
+fail() { echo "FAIL: $*" >&2; failed=1; }
+
+desktop=$prefix/share/applications/$app_id.desktop
+metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
+icon=$prefix/share/icons/hicolor/scalable/apps/$app_id.svg
+for f in "$desktop" "$metainfo" "$icon"; do
+  [ -f "$f" ] || fail "not installed: ${f#"$prefix"/}"
+done
+[ "$failed" = 0 ] || exit 1
+
+desktop-file-validate "$desktop" || fail "desktop-file-validate: ${desktop#"$prefix"/}"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate: ${metainfo#"$prefix"/}"
+
+# Cross-checks the validators cannot make: they look at one file at a time.
+key() { sed -n "s/^$1=//p" "$desktop"; }
+exec_path=$(key Exec)
+case $exec_path in
+  "$prefix"/*) [ -x "$exec_path" ] || fail "Exec is not an installed program: $exec_path" ;;
+  *) fail "Exec is not inside the install prefix: $exec_path" ;;
+esac
+[ "$(key TryExec)" = "$exec_path" ] || fail "TryExec differs from Exec"
+[ "$(key Icon)" = "$app_id" ] || fail "Icon is not $app_id"
+launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
+[ "$launchable" = "$app_id.desktop" ] || fail "metainfo launches '$launchable', not $app_id.desktop"
+binary=$(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$metainfo")
+[ -x "$prefix/bin/$binary" ] || fail "metainfo names binary '$binary', which is not in bin/"
+[ -x "$(dirname -- "$exec_path")/$binary" ] || fail "the launcher has no '$binary' beside it"
+
+[ "$failed" = 0 ] && echo "install check passed: $app_id"
+exit "$failed"

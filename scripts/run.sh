@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds Мурлинд and starts it in a working folder of its own, run/, where its
+# phrase file run/fraz.fra lives. Usage: scripts/run.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh run
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build --parallel --target murlind
+mkdir -p run
+cd run
+exec ../build/ui/murlind
