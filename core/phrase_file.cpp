@@ -135,9 +135,10 @@ int ReadAll(const std::string& path, std::string& out) {
   out.reserve(out.size() + expected + 1);
   int failure = 0;
   for (;;) {
-    // Read straight into the string's spare room; grow it when the file grew.
+    // Read straight into the string's spare room; grow it only when the file
+    // grew, so that the usual case reads into exactly one allocation.
     std::size_t used = out.size();
-    if (out.capacity() - used < 4096) out.reserve(used + used / 8 + 65536);
+    if (out.capacity() == used) out.reserve(used + used / 8 + 65536);
     std::size_t room = out.capacity() - used;
     out.resize(out.capacity());
     ssize_t n = ::read(file.get(), out.data() + used, room);
