@@ -46,6 +46,14 @@ class List {
   std::vector<std::unique_ptr<Node>> owned_;
 };
 
+// True when a node after head holds exactly `input`; head itself is never compared.
+inline bool FindPhrase(const List& list, std::string_view input) {
+  if (!list.head) return false;
+  for (const Node* n = list.head->next; n; n = n->next)
+    if (n->text == input) return true;
+  return false;
+}
+
 // Clears the scores of the front nodes and scores every word against the inner nodes.
 inline void ScorePhrases(List& list, std::string_view input) {
   for (Node* n = list.head; n->next; n = n->next) n->score = 0;

@@ -1,0 +1,352 @@
+// The fast engine against the plain list walk: random memories, built through
+// the real phrase file, and random inputs must give the same scores, the same
+// choice, the same answer, transcript and phrase-file bytes.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/io_error.h"
+#include "core/phrase_memory.h"
+#include "core/random_draw.h"
+#include "core/reply_engine.h"
+#include "tests/reference/reference_engine.h"
+#include "tests/support/temp_folder.h"
+
+namespace murlind::testing {
+namespace {
+
+constexpr Cp1251Text kYou{"Вы:"};
+constexpr Cp1251Text kMurlind{"Мурлинд:"};
+constexpr char kCtrlZ = 26;
+
+// splitmix64: the same sequence with every standard library.
+class Rng {
+ public:
+  explicit Rng(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t Next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  std::size_t Below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(Next() % n); }
+  bool OneIn(std::size_t n) { return Below(n) == 0; }
+
+ private:
+  std::uint64_t state_;
+};
+
+// Shows a byte string readably in a failure message.
+std::string Escaped(std::string_view bytes) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (unsigned char c : bytes) {
+    if (c >= 32 && c < 127 && c != '\\' && c != '"') {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out + "\"";
+}
+
+// The phrase file as the appends leave it: a Ctrl-Z in the last 128 bytes is
+// cut off first, then the line and CR LF go at the end.
+void AppendToModel(std::string& file, std::string_view line) {
+  const std::size_t tail = file.size() > 128 ? file.size() - 128 : 0;
+  const std::size_t z = file.find(kCtrlZ, tail);
+  if (z != std::string::npos) file.resize(z);
+  file.append(line).append("\r\n");
+}
+
+// What kind of phrases and inputs a run makes.
+struct Profile {
+  const char* name;
+  std::uint64_t seed;
+  int memories;
+  int exchangesPerMemory;
+  std::string_view alphabet;  // most bytes come from here; the rest are any byte 0-255
+  std::size_t maxPhrases;
+  std::size_t maxLength;
+  std::size_t longOneIn;  // one phrase in this many is long
+  friend void PrintTo(const Profile& p, std::ostream* os) { *os << p.name; }
+};
+
+// One random memory, built in a real PhraseMemory and, independently, in
+// the reference list, with a model of its phrase file.
+class World {
+ public:
+  World(const Profile& profile, Rng& rng, const std::string& path)
+      : profile_(profile), rng_(rng), path_(path), memory_(path) {}
+
+  void Build() {
+    if (rng_.OneIn(20)) {
+      // No phrase file at all: the first exchange starts from an erased memory.
+      std::remove(path_.c_str());
+      EXPECT_THROW(memory_.LoadPhrases(), IoError);
+      ResetToGreeting();
+      return;
+    }
+    LoadRandomFile();
+    for (std::size_t i = rng_.Below(4); i > 0; --i) Learn(Phrase(true));
+    if (rng_.OneIn(8)) {
+      memory_.ClearPhrases();
+      ResetToGreeting();
+      for (std::size_t i = rng_.Below(4); i > 0; --i) Learn(Phrase(true));
+    }
+  }
+
+  std::string Input() {
+    std::string input;
+    switch (rng_.Below(8)) {
+      case 0:  // a known text, head and greeting included
+        return NodeText(rng_.Below(Nodes()));
+      case 1:
+        return "";
+      case 2:
+        return std::string(1 + rng_.Below(3), ' ');
+      default:
+        break;
+    }
+    if (rng_.OneIn(3)) input.append(rng_.Below(3), ' ');
+    for (std::size_t words = 1 + rng_.Below(6); words > 0; --words) {
+      std::string word = Word();
+      for (std::size_t again = rng_.OneIn(4) ? 1 + rng_.Below(2) : 0; again > 0; --again) input += word + " ";
+      input += word;
+      if (words > 1) input.append(1 + (rng_.OneIn(4) ? rng_.Below(3) : 0), ' ');
+    }
+    if (rng_.OneIn(3)) input.append(1 + rng_.Below(2), ' ');
+    return input;
+  }
+
+  // One exchange on both sides; a mismatch is reported with the input.
+  void Exchange(const std::string& input) {
+    const auto seed = static_cast<std::uint32_t>(rng_.Below(86'400'000));
+    std::vector<std::string> lines, expectedLines;
+    std::vector<Count> counts, expectedCounts;
+    const std::string answer = Respond(
+        memory_, input, [&](std::string_view line) { lines.emplace_back(line); },
+        [&](Count c) { counts.push_back(c); }, [&] { return seed; });
+
+    expectedLines.push_back(std::string(kYou.view()) + input);
+    if (!reference::FindPhrase(list_, input)) {
+      ++list_.count;
+      expectedCounts.push_back(list_.count);
+      Push(input);
+      AppendToModel(file_, input);
+    }
+    reference::ScorePhrases(list_, input);
+    const reference::Node* reply = reference::ChooseByScore(list_);
+    std::optional<NodeIndex> expectedChoice;
+    if (reply) {
+      expectedChoice = IndexOf(reply);
+    } else {
+      reply = reference::Walk(list_, DrawSteps(seed, list_.count));
+    }
+    expectedLines.push_back(std::string(kMurlind.view()) + reply->text);
+
+    SCOPED_TRACE("input " + Escaped(input));
+    ASSERT_EQ(answer, reply->text);
+    ASSERT_EQ(lines, expectedLines);
+    ASSERT_EQ(counts, expectedCounts);
+    ASSERT_EQ(memory_.count(), list_.count);
+    ASSERT_EQ(ReadFile(path_), file_);
+    ExpectSameMemory();
+    ASSERT_EQ(ChooseByScore(memory_), expectedChoice);
+  }
+
+  PhraseMemory& memory() { return memory_; }
+
+ private:
+  // The file is made of CR, CR LF and unterminated last lines, maybe with a
+  // Ctrl-Z and junk behind; its phrases cannot hold CR or Ctrl-Z.
+  void LoadRandomFile() {
+    std::vector<std::string> phrases(rng_.Below(profile_.maxPhrases + 1));
+    for (auto& p : phrases) p = Phrase(false);
+    std::string file;
+    for (std::size_t i = 0; i < phrases.size(); ++i) {
+      file += phrases[i];
+      const bool last = i + 1 == phrases.size();
+      if (last && !phrases[i].empty() && rng_.OneIn(3)) break;  // no line end
+      const bool nextStartsWithLf = !last && !phrases[i + 1].empty() && phrases[i + 1][0] == '\n';
+      file += rng_.OneIn(3) && !nextStartsWithLf ? "\r" : "\r\n";
+    }
+    if (rng_.OneIn(6)) {
+      file += kCtrlZ;
+      for (std::size_t n = rng_.Below(300); n > 0; --n) file += static_cast<char>(rng_.Below(256));
+    }
+    WriteFile(path_, file);
+    memory_.LoadPhrases();
+    ResetToGreeting();
+    file_ = file;
+    for (auto& p : phrases) Push(std::move(p));
+    list_.count = static_cast<Count>(phrases.size() + 1);
+  }
+
+  void Learn(const std::string& text) {
+    memory_.LearnPhrase(text, nullptr);
+    ++list_.count;
+    Push(text);
+    AppendToModel(file_, text);
+  }
+
+  std::string Phrase(bool anyByte) {
+    const std::size_t length =
+        rng_.OneIn(profile_.longOneIn) ? 200 + rng_.Below(3000) : rng_.Below(profile_.maxLength + 1);
+    std::string text;
+    text.reserve(length);
+    for (std::size_t i = 0; i < length; ++i) {
+      char c = rng_.OneIn(12) || profile_.alphabet.empty()
+                   ? static_cast<char>(rng_.Below(256))
+                   : profile_.alphabet[rng_.Below(profile_.alphabet.size())];
+      if (!anyByte && (c == '\r' || c == kCtrlZ)) c = '\n';
+      text += c;
+    }
+    return text;
+  }
+
+  // A word that is likely to occur: part of a phrase, or the end of one
+  // phrase joined to the start of the next, which must score nothing.
+  std::string Word() {
+    const std::size_t n = Nodes();
+    const std::string text = NodeText(rng_.Below(n));
+    switch (rng_.Below(4)) {
+      case 0: {
+        std::string word;
+        for (std::size_t len = 1 + rng_.Below(4); len > 0; --len)
+          word += profile_.alphabet.empty() || rng_.OneIn(10) ? static_cast<char>(rng_.Below(256))
+                                                              : profile_.alphabet[rng_.Below(profile_.alphabet.size())];
+        return word;
+      }
+      case 1:
+        if (n >= 2) {
+          const std::size_t i = rng_.Below(n - 1);  // by age: i and i + 1 lie side by side
+          const std::string older = NodeText(i), newer = NodeText(i + 1);
+          if (!older.empty() && !newer.empty())
+            return older.substr(older.size() - 1 - rng_.Below(std::min<std::size_t>(older.size(), 5))) +
+                   newer.substr(0, 1 + rng_.Below(std::min<std::size_t>(newer.size(), 5)));
+        }
+        [[fallthrough]];
+      default: {
+        if (text.empty()) return "x";
+        const std::size_t from = rng_.Below(text.size());
+        return text.substr(from, 1 + rng_.Below(std::min<std::size_t>(text.size() - from, 12)));
+      }
+    }
+  }
+
+  // The erased memory: the greeting alone, counted 0, and an empty file.
+  void ResetToGreeting() {
+    list_ = reference::List{};
+    byAge_.clear();
+    Push(std::string(kGreeting.view()));
+    list_.count = 0;
+    file_.clear();
+  }
+  void Push(std::string text) {
+    list_.PushFront(std::move(text));
+    byAge_.push_back(list_.head);
+  }
+
+  // Nodes by age, 0 being the greeting, as the reference list holds them.
+  std::size_t Nodes() const { return byAge_.size(); }
+  std::string NodeText(std::size_t age) const { return byAge_[age]->text; }
+  NodeIndex IndexOf(const reference::Node* node) const {
+    for (std::size_t i = 0; i < byAge_.size(); ++i)
+      if (byAge_[i] == node) return i;
+    ADD_FAILURE() << "a node outside the list";
+    return 0;
+  }
+
+  void ExpectSameMemory() {
+    ASSERT_TRUE(memory_.loaded());
+    ASSERT_EQ(memory_.size(), byAge_.size());
+    ASSERT_EQ(memory_.head(), byAge_.size() - 1);
+    for (std::size_t i = 0; i < byAge_.size(); ++i) {
+      ASSERT_EQ(memory_.text(i), byAge_[i]->text) << "node " << i;
+      if (i > 0) {
+        ASSERT_EQ(memory_.scores()[i], byAge_[i]->score) << "score of node " << i;
+      }
+    }
+  }
+
+  const Profile& profile_;
+  Rng& rng_;
+  std::string path_;
+  PhraseMemory memory_;
+  reference::List list_;
+  std::string file_;
+  std::vector<const reference::Node*> byAge_;
+};
+
+class Differential : public ::testing::TestWithParam<Profile> {
+ protected:
+  TempFolder folder_{"/dev/shm"};
+};
+
+TEST_P(Differential, ExchangesMatchTheReference) {
+  const Profile& profile = GetParam();
+  Rng rng(profile.seed);
+  for (int m = 0; m < profile.memories; ++m) {
+    SCOPED_TRACE("memory " + std::to_string(m));
+    World world(profile, rng, folder_.File("fraz.fra"));
+    ASSERT_NO_FATAL_FAILURE(world.Build());
+    for (int e = 0; e < profile.exchangesPerMemory; ++e) ASSERT_NO_FATAL_FAILURE(world.Exchange(world.Input()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Random, Differential,
+    ::testing::Values(
+        // Few distinct bytes: words hit often, inside words and across phrases.
+        Profile{"SmallAlphabet", 1, 1500, 4, "ab ", 30, 12, 200},
+        Profile{"AnyByte", 2, 800, 4, "", 30, 20, 100},
+        Profile{"LineBytes", 3, 800, 4, std::string_view("a\r\n\x1a\0 ", 6), 30, 10, 100},
+        Profile{"CyrillicText", 4, 800, 4, "\xea\xee\xf2 \xf1\xef\xe8\xf2\xe0", 40, 40, 50},
+        Profile{"LongPhrases", 5, 150, 6, "abc ", 10, 400, 3},
+        // Memories far larger than the blocks a search works through at once.
+        Profile{"LargeMemories", 6, 12, 25, "abcdefgh ", 3000, 60, 500}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// More than 65 536 nodes: the fallback walks all of n, so nodes further than
+// 65 536 steps from head are drawn, and each seed lands on the walked node.
+TEST(RandomDraw, BeyondSixteenBitsLandsOnTheWalkedNode) {
+  TempFolder folder("/dev/shm");
+  const std::string path = folder.File("fraz.fra");
+  constexpr int kPhrases = 100'000;
+  std::string file = " \r\n";  // an old phrase of one space: an input without words
+  for (int i = 1; i < kPhrases; ++i) file += "p" + std::to_string(i) + "\r\n";
+  WriteFile(path, file);
+  PhraseMemory memory(path);
+  memory.LoadPhrases();
+  const reference::List list = reference::List::FromMemory(memory);
+  ASSERT_EQ(list.count, kPhrases + 1);
+
+  Rng rng(7);
+  int far = 0;
+  for (int round = 0; round < 300; ++round) {
+    const auto seed = static_cast<std::uint32_t>(rng.Below(86'400'000));
+    const std::uint64_t steps = DrawSteps(seed, memory.count());
+    const std::string answer =
+        Respond(memory, " ", [](std::string_view) {}, nullptr, [&] { return seed; });
+    const std::string& walked = reference::Walk(list, steps)->text;
+    ASSERT_EQ(answer, walked) << "seed " << seed;
+    if (steps > 65'536) {
+      ++far;
+      ASSERT_NE(answer, reference::Walk(list, steps & 0xFFFF)->text) << "seed " << seed;
+    }
+  }
+  EXPECT_EQ(memory.count(), kPhrases + 1) << "the input was known and not learned";
+  EXPECT_GT(far, 60) << "about a third of the draws lie beyond 65 536 steps";
+}
+
+}  // namespace
+}  // namespace murlind::testing
