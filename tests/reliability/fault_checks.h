@@ -1,0 +1,45 @@
+#pragma once
+
+// What a test checks after a fault: the error that came out, and what the
+// memory and the file hold afterwards.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/io_error.h"
+#include "core/phrase_memory.h"
+
+namespace murlind::testing {
+
+struct Caught {
+  int code;
+  std::string message;
+};
+
+// The IoError that `operation` threw, or none.
+inline std::optional<Caught> IoErrorOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const IoError& e) {
+    return Caught{e.code(), e.what()};
+  }
+  return std::nullopt;
+}
+
+// The phrases oldest first, the greeting left out.
+inline std::vector<std::string> Phrases(const PhraseMemory& memory) {
+  std::vector<std::string> texts;
+  for (NodeIndex i = 1; i < memory.size(); ++i) texts.emplace_back(memory.text(i));
+  return texts;
+}
+
+// The phrases a fresh copy of the program finds in the file.
+inline std::vector<std::string> PhrasesOnDisk(const std::string& path) {
+  PhraseMemory fresh(path);
+  fresh.LoadPhrases();
+  return Phrases(fresh);
+}
+
+}  // namespace murlind::testing
