@@ -74,7 +74,9 @@ Fd OpenForWriting(const std::string& path, bool& created) {
     int fd = OpenRetrying(path.c_str(), O_RDWR | O_NONBLOCK);
     if (fd < 0 && errno == ENOENT) {
       fd = OpenRetrying(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK, 0666);
-      if (fd < 0 && errno == EEXIST) continue;  // someone else made it meanwhile
+      // Someone else made it meanwhile, or the name is a link to a missing
+      // file, which O_EXCL never follows: open or create through it.
+      if (fd < 0 && errno == EEXIST) fd = OpenRetrying(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK, 0666);
       created = fd >= 0;
     }
     if (fd < 0) ThrowErrno(errno);
