@@ -1,3 +1,144 @@
 #include "ui/about.h"
 
-TForm2::TForm2(QWidget* parent) : QDialog(parent) { setObjectName("Form2"); }
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+
+#include "ui/about_bevel.h"
+#include "ui/about_picture.h"
+
+// Set at build time from the CMake cache; a build that names nobody says so.
+#ifndef MURLIND_ABOUT_EMAIL
+#define MURLIND_ABOUT_EMAIL "не указан"
+#endif
+#ifndef MURLIND_ABOUT_HOMEPAGE
+#define MURLIND_ABOUT_HOMEPAGE "не указана"
+#endif
+
+namespace {
+
+QFont MakeFont(const char* family, int pixelSize, bool bold = false, bool italic = false) {
+  QFont font{QString::fromLatin1(family)};
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  font.setItalic(italic);
+  return font;
+}
+
+struct LabelDesign {
+  const char* name;
+  int left, top;
+  QString text;
+  QFont font;
+  QColor colour;  // invalid: the palette's window-text colour
+  QString accessibleName;
+  const char* accessibleDescription;
+};
+
+// The labels size themselves to their text from the designed top-left.
+void AddLabel(QWidget* form, const LabelDesign& design) {
+  auto* label = new QLabel(design.text, form);
+  label->setObjectName(QString::fromLatin1(design.name));
+  label->setTextFormat(Qt::PlainText);
+  label->setFocusPolicy(Qt::NoFocus);
+  label->setFont(design.font);
+  if (design.colour.isValid()) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, design.colour);
+    label->setPalette(palette);
+  }
+  label->move(design.left, design.top);
+  label->adjustSize();
+  label->setAccessibleName(design.accessibleName);
+  label->setAccessibleDescription(QString::fromUtf8(design.accessibleDescription));
+}
+
+}  // namespace
+
+TForm2::TForm2(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  setObjectName("Form2");
+  setWindowTitle(QStringLiteral("Автор."));
+  setFont(MakeFont("MS Sans Serif", 11));
+  setFixedSize(536, 331);
+  move(203, 124);
+  setSizeGripEnabled(false);
+  setAccessibleName(QStringLiteral("О программе «Мурлинд»"));
+  setAccessibleDescription(
+      QStringLiteral("Название и версия программы, её разработчики и их адреса"));
+
+  const QString email = QString::fromUtf8(MURLIND_ABOUT_EMAIL);
+  const QString homePage = QString::fromUtf8(MURLIND_ABOUT_HOMEPAGE);
+  const LabelDesign labels[] = {
+      {"Label1", 88, 8, QStringLiteral("Мурлинд V3.0."),
+       MakeFont("Times New Roman", 64, false, true), QColor(0x80, 0x00, 0x00),
+       QStringLiteral("Мурлинд, версия 3.0"), "Название программы и её версия"},
+      {"Label2", 24, 112, QStringLiteral("Автор:"), MakeFont("MS Sans Serif", 19, true),
+       QColor(0x00, 0x80, 0x00), QStringLiteral("Автор:"),
+       "Заголовок сведений о создателях программы"},
+      {"Label3", 24, 152, QStringLiteral("Разработчики Мурлинда"),
+       MakeFont("Times New Roman", 19, true), QColor(0xff, 0x00, 0x00),
+       QStringLiteral("Разработчики Мурлинда"), "Кто создал программу"},
+      {"Label4", 24, 192, QStringLiteral("E-mail: ") + email,
+       MakeFont("Times New Roman", 19, true), QColor(),
+       QStringLiteral("Электронная почта: ") + email,
+       "Адрес электронной почты разработчиков"},
+      {"Label5", 24, 232, QStringLiteral("Home Page: ") + homePage,
+       MakeFont("Times New Roman", 19), QColor(0x00, 0x00, 0x80),
+       QStringLiteral("Домашняя страница: ") + homePage,
+       "Адрес домашней страницы программы"},
+  };
+  for (const LabelDesign& design : labels) AddLabel(this, design);
+
+  auto* bevel = new murlind::ui::EtchedTopLine(this);
+  bevel->setObjectName("Bevel1");
+  bevel->setGeometry(24, 96, 497, 17);
+  bevel->setAccessibleName(QStringLiteral("Разделительная линия"));
+  bevel->setAccessibleDescription(
+      QStringLiteral("Отделяет название программы от сведений о разработчиках"));
+
+  auto* image = new murlind::ui::SvgPicture(QStringLiteral(":/emblem.svg"), QSize(100, 100), this);
+  image->setObjectName("Image1");
+  image->setGeometry(416, 112, 105, 105);
+  image->setAccessibleName(QStringLiteral("Эмблема Мурлинда"));
+  image->setAccessibleDescription(
+      QStringLiteral("Рисунок: кошачья голова в облачке реплики"));
+
+  BitBtn1 = new QPushButton(QIcon(QStringLiteral(":/door.svg")), QStringLiteral("&Close"), this);
+  BitBtn1->setObjectName("BitBtn1");
+  BitBtn1->setIconSize(QSize(16, 16));
+  BitBtn1->setGeometry(16, 272, 505, 41);
+  BitBtn1->setFocusPolicy(Qt::StrongFocus);
+  BitBtn1->setDefault(true);
+  BitBtn1->setAccessibleName(QStringLiteral("Закрыть"));
+  BitBtn1->setAccessibleDescription(
+      QStringLiteral("Закрывает окно «Автор.»: Enter, пробел, C или Alt+C"));
+  connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  BitBtn1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+  // No cancel button, so Escape must not close the window as QDialog would.
+  if (event->matches(QKeySequence::Cancel)) {
+    event->accept();
+    return;
+  }
+  // The caption's accelerator works without Alt too, as the focused button's
+  // own letter; the button takes no text, so the key reaches the form.
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if (event->key() == Qt::Key_C &&
+      (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
+    event->accept();
+    BitBtn1->click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}

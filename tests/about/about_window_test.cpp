@@ -1,0 +1,489 @@
+// The about window on its own: its design, its keys and its one-object life.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <cmath>
+
+#include "ui/about.h"
+#include "ui/application.h"
+#include "ui/about_picture.h"
+
+namespace {
+
+bool HasCyrillic(const QString& text) {
+  for (QChar c : text) {
+    if (c.unicode() >= 0x0400 && c.unicode() <= 0x04ff) return true;
+  }
+  return false;
+}
+
+// The colour drawn at the middle of a logical pixel of a grabbed widget,
+// whatever the scale.
+QColor PixelAt(const QImage& image, int x, int y) {
+  const qreal ratio = image.devicePixelRatio();
+  return image.pixelColor(static_cast<int>((x + 0.5) * ratio), static_cast<int>((y + 0.5) * ratio));
+}
+
+// Where a key press goes: the focused control, or the form when none has it.
+QWidget* KeyTarget(TForm2& form) { return form.focusWidget() ? form.focusWidget() : &form; }
+
+// The smallest rectangle holding every pixel that is not fully transparent.
+QRect OpaqueBounds(const QImage& image) {
+  QRect bounds;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixelColor(x, y).alpha() > 0) bounds |= QRect(x, y, 1, 1);
+    }
+  }
+  return bounds;
+}
+
+void ShowAndActivate(TForm2& form) {
+  form.show();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+}
+
+}  // namespace
+
+class AboutWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void window();
+  void controls_data();
+  void controls();
+  void labelsFitTheirText();
+  void onlyTheButtonTakesTheFocus();
+  void keys_data();
+  void keys();
+  void buttonClickCloses();
+  void windowSystemCloseRequestCloses();
+  void escapeKeepsTheModalWindowOpen();
+  void shownAgainStartsAfresh();
+  void emblemAtNaturalSizeInTheCorner();
+  void svgRenderedAtDevicePixels_data();
+  void svgRenderedAtDevicePixels();
+  void bevelIsAnEtchedTopLine();
+  void doorGlyphWithGreyDisabledTwin();
+  void accessibleInRussian_data();
+  void accessibleInRussian();
+  void everyControlIsDescribed();
+};
+
+void AboutWindowTest::window() {
+  TForm2 form;
+  QCOMPARE(form.objectName(), QStringLiteral("Form2"));
+  QCOMPARE(form.windowTitle(), QStringLiteral("Автор."));
+  QVERIFY(form.isHidden());
+  QCOMPARE(form.size(), QSize(536, 331));
+  QCOMPARE(form.minimumSize(), QSize(536, 331));
+  QCOMPARE(form.maximumSize(), QSize(536, 331));
+  QCOMPARE(form.font().family(), QStringLiteral("MS Sans Serif"));
+  QCOMPARE(form.font().pixelSize(), 11);
+
+  const Qt::WindowFlags flags = form.windowFlags();
+  QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+  QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+  QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+  for (Qt::WindowType button : {Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint,
+                                Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                Qt::WindowContextHelpButtonHint}) {
+    QVERIFY2(!flags.testFlag(button), qPrintable(QString::number(button, 16)));
+  }
+
+  ShowAndActivate(form);
+  QCOMPARE(form.pos(), QPoint(203, 124));
+  QCOMPARE(form.size(), QSize(536, 331));
+}
+
+void AboutWindowTest::controls_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QPoint>("topLeft");
+  QTest::addColumn<QSize>("size");  // empty: sized to the text
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("family");
+  QTest::addColumn<int>("pixelSize");
+  QTest::addColumn<bool>("bold");
+  QTest::addColumn<bool>("italic");
+  QTest::addColumn<QColor>("colour");  // invalid: the window-text colour
+
+  const QString times = QStringLiteral("Times New Roman");
+  const QString sans = QStringLiteral("MS Sans Serif");
+  const QColor windowText = QApplication::palette().color(QPalette::WindowText);
+  QTest::newRow("Label1 name and version")
+      << "Label1" << QPoint(88, 8) << QSize() << QStringLiteral("Мурлинд V3.0.") << times << 64
+      << false << true << QColor(0x80, 0x00, 0x00);
+  QTest::newRow("Label2 heading")
+      << "Label2" << QPoint(24, 112) << QSize() << QStringLiteral("Автор:") << sans << 19 << true
+      << false << QColor(0x00, 0x80, 0x00);
+  QTest::newRow("Label3 makers")
+      << "Label3" << QPoint(24, 152) << QSize() << QStringLiteral("Разработчики Мурлинда")
+      << times << 19 << true << false << QColor(0xff, 0x00, 0x00);
+  QTest::newRow("Label4 e-mail")
+      << "Label4" << QPoint(24, 192) << QSize()
+      << QStringLiteral("E-mail: ") + QString::fromUtf8(MURLIND_ABOUT_EMAIL) << times << 19
+      << true << false << windowText;
+  QTest::newRow("Label5 home page")
+      << "Label5" << QPoint(24, 232) << QSize()
+      << QStringLiteral("Home Page: ") + QString::fromUtf8(MURLIND_ABOUT_HOMEPAGE) << times
+      << 19 << false << false << QColor(0x00, 0x00, 0x80);
+  QTest::newRow("BitBtn1 close button")
+      << "BitBtn1" << QPoint(16, 272) << QSize(505, 41) << QStringLiteral("&Close") << sans
+      << 11 << false << false << QColor();
+  QTest::newRow("Bevel1 line") << "Bevel1" << QPoint(24, 96) << QSize(497, 17) << QString()
+                               << QString() << 0 << false << false << QColor();
+  QTest::newRow("Image1 emblem") << "Image1" << QPoint(416, 112) << QSize(105, 105) << QString()
+                                 << QString() << 0 << false << false << QColor();
+}
+
+void AboutWindowTest::controls() {
+  QFETCH(QString, name);
+  QFETCH(QPoint, topLeft);
+  QFETCH(QSize, size);
+  QFETCH(QString, text);
+  QFETCH(QString, family);
+  QFETCH(int, pixelSize);
+  QFETCH(bool, bold);
+  QFETCH(bool, italic);
+  QFETCH(QColor, colour);
+
+  TForm2 form;
+  auto* control = form.findChild<QWidget*>(name);
+  QVERIFY(control);
+  QCOMPARE(control->parentWidget(), &form);
+  QCOMPARE(control->pos(), topLeft);
+  if (!size.isEmpty()) QCOMPARE(control->size(), size);
+
+  if (auto* label = qobject_cast<QLabel*>(control)) {
+    QCOMPARE(label->text(), text);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    QCOMPARE(button->text(), text);
+  } else {
+    QVERIFY(text.isEmpty());
+  }
+  if (!family.isEmpty()) {
+    QCOMPARE(control->font().family(), family);
+    QCOMPARE(control->font().pixelSize(), pixelSize);
+    QCOMPARE(control->font().bold(), bold);
+    QCOMPARE(control->font().italic(), italic);
+  }
+  if (colour.isValid()) {
+    QCOMPARE(control->palette().color(QPalette::Active, QPalette::WindowText), colour);
+    QCOMPARE(control->palette().color(QPalette::Inactive, QPalette::WindowText), colour);
+  }
+}
+
+void AboutWindowTest::labelsFitTheirText() {
+  TForm2 form;
+  const QList<QLabel*> labels = form.findChildren<QLabel*>();
+  QCOMPARE(labels.size(), 5);
+  for (QLabel* label : labels) {
+    QVERIFY2(label->size() == label->sizeHint(), qPrintable(label->objectName()));
+    QVERIFY2(QRect(QPoint(), form.size()).contains(label->geometry()),
+             qPrintable(label->objectName()));
+    const QFontMetrics metrics(label->font());
+    QVERIFY2(label->width() >= metrics.horizontalAdvance(label->text()),
+             qPrintable(label->objectName()));
+  }
+}
+
+void AboutWindowTest::onlyTheButtonTakesTheFocus() {
+  TForm2 form;
+  auto* button = form.findChild<QPushButton*>("BitBtn1");
+  QVERIFY(button);
+  QCOMPARE(button->focusPolicy(), Qt::StrongFocus);
+  for (QWidget* child : form.findChildren<QWidget*>()) {
+    if (child != button) QVERIFY2(child->focusPolicy() == Qt::NoFocus, qPrintable(child->objectName()));
+  }
+
+  ShowAndActivate(form);
+  QCOMPARE(QApplication::focusWidget(), button);
+  for (auto key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Left, Qt::Key_Down}) {
+    QTest::keyClick(button, key);
+    QCOMPARE(QApplication::focusWidget(), button);
+    QVERIFY(form.isVisible());
+  }
+  // A click on a label or the picture does not take the focus either.
+  QTest::mouseClick(form.findChild<QWidget*>("Label1"), Qt::LeftButton);
+  QTest::mouseClick(form.findChild<QWidget*>("Image1"), Qt::LeftButton);
+  QCOMPARE(QApplication::focusWidget(), button);
+}
+
+void AboutWindowTest::keys_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+  QTest::addColumn<bool>("closes");
+
+  QTest::newRow("C alone") << int(Qt::Key_C) << Qt::KeyboardModifiers() << true;
+  QTest::newRow("Shift+C") << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+  QTest::newRow("Alt+C") << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::AltModifier) << true;
+  QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true;
+  QTest::newRow("keypad Enter") << int(Qt::Key_Enter)
+                                << Qt::KeyboardModifiers(Qt::KeypadModifier) << true;
+  QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << true;
+  QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << false;
+  QTest::newRow("Ctrl+C") << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                          << false;
+  QTest::newRow("another letter") << int(Qt::Key_X) << Qt::KeyboardModifiers() << false;
+  QTest::newRow("Alt+X") << int(Qt::Key_X) << Qt::KeyboardModifiers(Qt::AltModifier) << false;
+}
+
+void AboutWindowTest::keys() {
+  QFETCH(int, key);
+  QFETCH(Qt::KeyboardModifiers, modifiers);
+  QFETCH(bool, closes);
+
+  TForm2 form;
+  ShowAndActivate(form);
+  QSignalSpy accepted(&form, &QDialog::accepted);
+  QSignalSpy rejected(&form, &QDialog::rejected);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+  if (closes) {
+    // An accelerator presses the button visibly first, so it closes a moment later.
+    QTRY_VERIFY(form.isHidden());
+    QCOMPARE(accepted.count(), 1);
+  } else {
+    QVERIFY(!accepted.wait(300));
+    QVERIFY(form.isVisible());
+    QCOMPARE(QApplication::activeWindow(), &form);
+  }
+  QCOMPARE(rejected.count(), 0);
+}
+
+void AboutWindowTest::buttonClickCloses() {
+  TForm2 form;
+  ShowAndActivate(form);
+  QTest::mouseClick(form.findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+  QVERIFY(form.isHidden());
+}
+
+void AboutWindowTest::windowSystemCloseRequestCloses() {
+  TForm2 form;
+  bool closedWhileModal = false;
+  QTimer::singleShot(0, &form, [&] {
+    if (!QTest::qWaitForWindowActive(&form)) return form.done(-1);
+    closedWhileModal = QApplication::activeModalWidget() == &form;
+    // What Alt+F4 or a window manager's close gives the window.
+    QCloseEvent request;
+    QCoreApplication::sendEvent(form.windowHandle(), &request);
+  });
+  form.exec();
+  QVERIFY(closedWhileModal);
+  QVERIFY(form.isHidden());
+}
+
+void AboutWindowTest::escapeKeepsTheModalWindowOpen() {
+  TForm2 form;
+  bool openAfterEscape = false;
+  bool stillModal = false;
+  QTimer::singleShot(0, &form, [&] {
+    if (!QTest::qWaitForWindowActive(&form)) return form.done(-1);
+    QTest::keyClick(KeyTarget(form), Qt::Key_Escape);
+    QTest::keyClick(KeyTarget(form), Qt::Key_Escape);
+    openAfterEscape = form.isVisible();
+    stillModal = QApplication::activeModalWidget() == &form;
+    QTest::keyClick(KeyTarget(form), Qt::Key_C);
+  });
+  QCOMPARE(form.exec(), int(QDialog::Accepted));
+  QVERIFY(openAfterEscape);
+  QVERIFY(stillModal);
+  QVERIFY(form.isHidden());
+}
+
+void AboutWindowTest::shownAgainStartsAfresh() {
+  TForm2 form;
+  auto* button = form.findChild<QPushButton*>("BitBtn1");
+  QList<QWidget*> focusAtShow;
+  QList<QWidget*> modalAtShow;
+  auto closeSoon = [&](bool loseFocus) {
+    QTimer::singleShot(0, &form, [&, loseFocus] {
+      if (!QTest::qWaitForWindowActive(&form)) return form.done(-1);
+      focusAtShow << QApplication::focusWidget();
+      modalAtShow << QApplication::activeModalWidget();
+      if (loseFocus) button->clearFocus();
+      QTest::mouseClick(button, Qt::LeftButton);
+    });
+  };
+  closeSoon(true);
+  form.exec();
+  closeSoon(false);
+  form.exec();
+  QCOMPARE(focusAtShow, (QList<QWidget*>{button, button}));
+  QCOMPARE(modalAtShow, (QList<QWidget*>{&form, &form}));
+  QCOMPARE(form.pos(), QPoint(203, 124));
+}
+
+void AboutWindowTest::emblemAtNaturalSizeInTheCorner() {
+  TForm2 form;
+  ShowAndActivate(form);
+  auto* image = form.findChild<murlind::ui::SvgPicture*>("Image1");
+  QVERIFY(image);
+  const QPixmap picture = image->picture();
+  QVERIFY(!picture.isNull());
+  QCOMPARE(picture.deviceIndependentSize(), QSizeF(100, 100));
+  QCOMPARE(picture.devicePixelRatio(), image->devicePixelRatioF());
+
+  // The frame shows exactly that picture on the window's background, at the
+  // top-left corner; the rest of the frame is bare.
+  const QImage shot = form.grab(image->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+  QImage expected(shot.size(), QImage::Format_RGB32);
+  expected.setDevicePixelRatio(shot.devicePixelRatio());
+  expected.fill(form.palette().color(QPalette::Window));
+  {
+    QPainter painter(&expected);
+    painter.drawPixmap(QPoint(0, 0), picture);
+  }
+  QCOMPARE(shot, expected);
+  QVERIFY(OpaqueBounds(picture.toImage()).width() > picture.width() / 2);
+}
+
+void AboutWindowTest::svgRenderedAtDevicePixels_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<qreal>("ratio");
+  QTest::addColumn<QSize>("devicePixels");  // empty: no picture
+
+  const QString emblem = QStringLiteral(":/emblem.svg");
+  QTest::newRow("emblem at 100 %") << emblem << QSize(100, 100) << 1.0 << QSize(100, 100);
+  QTest::newRow("emblem at 150 %") << emblem << QSize(100, 100) << 1.5 << QSize(150, 150);
+  QTest::newRow("emblem at 200 %") << emblem << QSize(100, 100) << 2.0 << QSize(200, 200);
+  QTest::newRow("emblem at 125 %, rounded up") << emblem << QSize(101, 100) << 1.25
+                                               << QSize(127, 125);
+  QTest::newRow("door at 300 %") << QStringLiteral(":/door.svg") << QSize(16, 16) << 3.0
+                                 << QSize(48, 48);
+  QTest::newRow("missing file") << QStringLiteral(":/no-such.svg") << QSize(100, 100) << 1.0
+                                << QSize();
+  QTest::newRow("empty size") << emblem << QSize(0, 100) << 1.0 << QSize();
+}
+
+void AboutWindowTest::svgRenderedAtDevicePixels() {
+  QFETCH(QString, path);
+  QFETCH(QSize, size);
+  QFETCH(qreal, ratio);
+  QFETCH(QSize, devicePixels);
+
+  if (path.contains("no-such")) QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot open file"));
+  const QPixmap pixmap = murlind::ui::RenderSvgPixmap(path, size, ratio);
+  if (devicePixels.isEmpty()) {
+    QVERIFY(pixmap.isNull());
+    return;
+  }
+  QCOMPARE(pixmap.size(), devicePixels);
+  QCOMPARE(pixmap.devicePixelRatio(), ratio);
+  // Rendered at the device resolution and filling it: the drawn part grows
+  // with the ratio, and is not a 100 % picture blown up.
+  if (ratio > 1) {
+    const QImage fine = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage coarse = murlind::ui::RenderSvgPixmap(path, size, 1.0).toImage();
+    const QRect fineBounds = OpaqueBounds(fine);
+    const QRect coarseBounds = OpaqueBounds(coarse);
+    QVERIFY(!coarseBounds.isEmpty());
+    QVERIFY(std::abs(fineBounds.left() - coarseBounds.left() * ratio) <= ratio + 1);
+    QVERIFY(std::abs(fineBounds.right() - coarseBounds.right() * ratio) <= ratio + 1);
+    QVERIFY(std::abs(fineBounds.bottom() - coarseBounds.bottom() * ratio) <= ratio + 1);
+    const QImage blownUp = coarse.scaled(fine.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                               .convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(fine != blownUp);
+  }
+}
+
+void AboutWindowTest::bevelIsAnEtchedTopLine() {
+  TForm2 form;
+  auto* bevel = form.findChild<QWidget*>("Bevel1");
+  QVERIFY(bevel);
+  const QColor shadow(0xc0, 0x10, 0x10), highlight(0x10, 0x10, 0xc0);
+  QPalette palette = bevel->palette();
+  palette.setColor(QPalette::Dark, shadow);
+  palette.setColor(QPalette::Light, highlight);
+  bevel->setPalette(palette);
+
+  const QImage shot = bevel->grab().toImage();
+  for (int x : {0, 1, 248, 495, 496}) {
+    QCOMPARE(PixelAt(shot, x, 0), shadow);
+    QCOMPARE(PixelAt(shot, x, 1), highlight);
+    for (int y : {2, 8, 16}) {
+      QVERIFY(PixelAt(shot, x, y) != shadow);
+      QVERIFY(PixelAt(shot, x, y) != highlight);
+    }
+  }
+}
+
+void AboutWindowTest::doorGlyphWithGreyDisabledTwin() {
+  TForm2 form;
+  auto* button = form.findChild<QPushButton*>("BitBtn1");
+  QVERIFY(button);
+  QCOMPARE(button->iconSize(), QSize(16, 16));
+  const QIcon icon = button->icon();
+  QVERIFY(!icon.isNull());
+  const QImage normal = icon.pixmap(QSize(16, 16), 1.0, QIcon::Normal).toImage();
+  const QImage disabled = icon.pixmap(QSize(16, 16), 1.0, QIcon::Disabled).toImage();
+  QCOMPARE(normal.size(), QSize(16, 16));
+  QCOMPARE(disabled.size(), QSize(16, 16));
+
+  int colourful = 0;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const QColor n = normal.pixelColor(x, y), d = disabled.pixelColor(x, y);
+      if (n.alpha() == 255 && n.hsvSaturation() > 64) ++colourful;
+      if (d.alpha() > 0) QVERIFY2(d.hsvSaturation() < 32, qPrintable(d.name()));
+    }
+  }
+  QVERIFY(colourful > 16);
+}
+
+void AboutWindowTest::accessibleInRussian_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("accessibleName");
+
+  const QString email = QString::fromUtf8(MURLIND_ABOUT_EMAIL);
+  const QString homePage = QString::fromUtf8(MURLIND_ABOUT_HOMEPAGE);
+  QTest::newRow("Form2") << "Form2" << QStringLiteral("О программе «Мурлинд»");
+  QTest::newRow("Label1") << "Label1" << QStringLiteral("Мурлинд, версия 3.0");
+  QTest::newRow("Label2") << "Label2" << QStringLiteral("Автор:");
+  QTest::newRow("Label3") << "Label3" << QStringLiteral("Разработчики Мурлинда");
+  QTest::newRow("Label4") << "Label4" << QStringLiteral("Электронная почта: ") + email;
+  QTest::newRow("Label5") << "Label5" << QStringLiteral("Домашняя страница: ") + homePage;
+  QTest::newRow("Bevel1") << "Bevel1" << QStringLiteral("Разделительная линия");
+  QTest::newRow("Image1") << "Image1" << QStringLiteral("Эмблема Мурлинда");
+  QTest::newRow("BitBtn1") << "BitBtn1" << QStringLiteral("Закрыть");
+}
+
+void AboutWindowTest::accessibleInRussian() {
+  QFETCH(QString, name);
+  QFETCH(QString, accessibleName);
+
+  TForm2 form;
+  QWidget* widget = name == form.objectName() ? &form : form.findChild<QWidget*>(name);
+  QVERIFY(widget);
+  QCOMPARE(widget->accessibleName(), accessibleName);
+  QVERIFY(HasCyrillic(widget->accessibleDescription()));
+}
+
+void AboutWindowTest::everyControlIsDescribed() {
+  TForm2 form;
+  for (QWidget* child : form.findChildren<QWidget*>()) {
+    QVERIFY2(HasCyrillic(child->accessibleName()), qPrintable(child->objectName()));
+    QVERIFY2(HasCyrillic(child->accessibleDescription()), qPrintable(child->objectName()));
+  }
+}
+
+// The program's own application object, so the window designs' fonts are
+// substituted as in the program.
+int main(int argc, char** argv) {
+  murlind::ui::Application app(argc, argv);
+  AboutWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "about_window_test.moc"
