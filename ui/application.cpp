@@ -1,0 +1,41 @@
+#include "ui/application.h"
+
+#include <QFont>
+#include <QIcon>
+
+#include "ui/error_box.h"
+
+namespace murlind::ui {
+
+QString TitleFromProgramFile(const QString& programFile) {
+  QString name = programFile.mid(programFile.lastIndexOf(u'/') + 1);
+  if (const qsizetype dot = name.indexOf(u'.'); dot >= 0) name.truncate(dot);
+  if (name.isEmpty()) return name;
+  const qsizetype first = name[0].isHighSurrogate() && name.size() > 1 ? 2 : 1;
+  return name.left(first) + name.mid(first).toLower();
+}
+
+const QString& ApplicationTitle() {
+  static const QString title = TitleFromProgramFile(QCoreApplication::applicationFilePath());
+  return title;
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  // The window designs name Windows fonts; these are their look-alikes here.
+  QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                             {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+  setWindowIcon(QIcon(QStringLiteral(":/murlind.svg")));
+  ApplicationTitle();
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    ShowCurrentError();
+    return false;
+  }
+}
+
+}  // namespace murlind::ui

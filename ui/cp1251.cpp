@@ -1,0 +1,88 @@
+#include "ui/cp1251.h"
+
+#include <QHash>
+#include <QStringDecoder>
+
+#include <array>
+#include <cstdlib>
+
+namespace murlind::ui {
+namespace {
+
+struct Table {
+  std::array<char16_t, 256> toUnicode{};
+  QHash<char16_t, unsigned char> toByte;
+
+  Table() {
+    QStringDecoder decoder("windows-1251");
+    if (!decoder.isValid()) qFatal("Qt has no windows-1251 decoder");
+    for (int b = 0; b < 256; ++b) {
+      const char byte = static_cast<char>(b);
+      const QString decoded = decoder.decode(QByteArrayView(&byte, 1));
+      // Every byte must come back as one character, or the round trip breaks.
+      if (decoded.size() != 1 || toByte.contains(decoded[0].unicode()))
+        qFatal("windows-1251 does not round-trip byte %d", b);
+      toUnicode[static_cast<std::size_t>(b)] = decoded[0].unicode();
+      toByte.insert(decoded[0].unicode(), static_cast<unsigned char>(b));
+    }
+  }
+};
+
+const Table& TheTable() {
+  static const Table table;
+  return table;
+}
+
+template <class OnChar>
+void ForEachCharacter(QStringView text, OnChar onChar) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      onChar(QChar::surrogateToUcs4(c, text[i + 1]));
+      ++i;
+    } else {
+      onChar(static_cast<char32_t>(c.unicode()));
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<unsigned char> Cp1251Byte(char32_t character) {
+  if (character > 0xFFFF) return std::nullopt;
+  const auto& toByte = TheTable().toByte;
+  const auto found = toByte.constFind(static_cast<char16_t>(character));
+  if (found == toByte.constEnd()) return std::nullopt;
+  return *found;
+}
+
+std::string ToCp1251(QStringView text) {
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(text.size()));
+  ForEachCharacter(text, [&](char32_t c) {
+    bytes.push_back(static_cast<char>(Cp1251Byte(c).value_or('?')));
+  });
+  return bytes;
+}
+
+QString FromCp1251(std::string_view bytes) {
+  const auto& toUnicode = TheTable().toUnicode;
+  QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+  QChar* out = text.data();
+  for (char b : bytes) *out++ = QChar(toUnicode[static_cast<unsigned char>(b)]);
+  return text;
+}
+
+QString Cp1251Representable(QStringView text) {
+  QString result;
+  result.reserve(text.size());
+  ForEachCharacter(text, [&](char32_t c) {
+    if (Cp1251Byte(c))
+      result.append(QChar(static_cast<char16_t>(c)));
+    else
+      result.append(u'?');
+  });
+  return result;
+}
+
+}  // namespace murlind::ui

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace murlind::ui {
+
+// `Edit1`: the one-line box the user types into. It has no length cap, and a
+// character Windows-1251 cannot hold turns into "?" as soon as it arrives,
+// so what the user sees is what gets learned.
+class EditBox : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  explicit EditBox(QWidget* parent = nullptr);
+};
+
+}  // namespace murlind::ui

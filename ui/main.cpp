@@ -1,0 +1,17 @@
+#include <QDir>
+#include <QFile>
+
+#include "ui/about.h"
+#include "ui/application.h"
+#include "ui/main_window.h"
+
+int main(int argc, char** argv) {
+  murlind::ui::Application application(argc, argv);
+  // The phrase file stays where it was found at start-up for the whole run.
+  const QString phraseFile = QDir::current().absoluteFilePath(QStringLiteral("fraz.fra"));
+  TForm1 Form1(QFile::encodeName(phraseFile).toStdString());
+  TForm2 Form2(&Form1);
+  Form1.SetAboutWindow(&Form2);
+  Form1.show();
+  return application.exec();
+}

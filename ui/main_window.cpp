@@ -1,0 +1,185 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFont>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include <utility>
+
+#include "core/reply_engine.h"
+#include "ui/about.h"
+#include "ui/cp1251.h"
+#include "ui/edit_box.h"
+#include "ui/guarded.h"
+#include "ui/tool_bar.h"
+#include "ui/transcript.h"
+
+using murlind::ui::Guarded;
+
+namespace {
+
+constexpr int kClientWidth = 552;
+constexpr int kClientHeight = 292;
+
+QFont PixelFont(const char* family, int pixelSize) {
+  QFont font{QString::fromLatin1(family)};
+  font.setPixelSize(pixelSize);
+  return font;
+}
+
+template <class Widget>
+Widget* Named(Widget* widget, const char* name, const char* accessibleName,
+              const char* accessibleDescription) {
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setAccessibleName(QString::fromUtf8(accessibleName));
+  widget->setAccessibleDescription(QString::fromUtf8(accessibleDescription));
+  return widget;
+}
+
+}  // namespace
+
+TForm1::TForm1(std::string phraseFile, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      memory_(std::move(phraseFile)) {
+  Named(this, "Form1", "Мурлинд", "Главное окно: разговор с Мурлиндом");
+  setWindowTitle(QStringLiteral("Мурлинд"));
+  setWindowIcon(QIcon(QStringLiteral(":/murlind.svg")));
+  setFont(PixelFont("MS Sans Serif", 10));
+
+  BuildMenu();
+  const int menuHeight = MainMenu1->sizeHint().height();
+  MainMenu1->setGeometry(0, 0, kClientWidth, menuHeight);
+
+  // Everything below the menu bar is placed exactly as designed.
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("ClientArea"));
+  client->setGeometry(0, menuHeight, kClientWidth, kClientHeight);
+
+  Edit1 = Named(new murlind::ui::EditBox(client), "Edit1", "Поле ввода фразы",
+                "Фраза для Мурлинда; Enter или кнопка OK отправляет её");
+  Edit1->setGeometry(7, 259, 466, 21);
+
+  ToolBar1 = new murlind::ui::ToolBar(client);
+  ToolBar1->setGeometry(0, 0, kClientWidth, 26);
+
+  Memo1 = Named(new murlind::ui::Transcript(client), "Memo1", "Окно диалога",
+                "Реплики разговора, по одной в строке; только для чтения");
+  Memo1->setGeometry(0, 26, kClientWidth, 223);
+  Memo1->setFont(PixelFont("Times New Roman", 16));
+
+  BitBtn1 = Named(new QPushButton(QIcon(QStringLiteral(":/ok.svg")), QStringLiteral("&OK"), client),
+                  "BitBtn1", "OK", "Отправляет фразу из поля ввода: Enter, Alt+O или O на кнопке");
+  BitBtn1->setGeometry(488, 256, 57, 25);
+  BitBtn1->setIconSize(QSize(16, 16));
+  BitBtn1->setFocusPolicy(Qt::StrongFocus);
+  BitBtn1->setDefault(true);
+
+  setTabOrder(Edit1, Memo1);
+  setTabOrder(Memo1, BitBtn1);
+  setTabOrder(BitBtn1, Edit1);
+  Edit1->setFocus(Qt::OtherFocusReason);
+
+  Edit1->installEventFilter(this);
+  BitBtn1->installEventFilter(this);
+  connect(BitBtn1, &QPushButton::clicked, this, Guarded(this, &TForm1::BitBtn1Click));
+  connect(ToolBar1->ToolButton1, &QToolButton::clicked, this, Guarded(this, &TForm1::ToolButton1Click));
+  connect(ToolBar1->ToolButton2, &QToolButton::clicked, this, Guarded(this, &TForm1::ToolButton2Click));
+  connect(ToolBar1->ToolButton3, &QToolButton::clicked, this, Guarded(this, &TForm1::ToolButton3Click));
+  connect(ToolBar1->ToolButton5, &QToolButton::clicked, this, Guarded(this, &TForm1::ToolButton5Click));
+
+  setFixedSize(kClientWidth, menuHeight + kClientHeight);
+  move(211, 115);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildMenu() {
+  MainMenu1 = Named(new QMenuBar(this), "MainMenu1", "Главное меню", "Меню «Файл» и «?»");
+  // Menus take the desktop's menu font, not the window's.
+  MainMenu1->setFont(QApplication::font(MainMenu1));
+
+  auto addItem = [this](QMenu* menu, const char* name, const char* caption, const char* description,
+                        void (TForm1::*handler)()) {
+    QAction* item = menu->addAction(QString::fromUtf8(caption));
+    item->setObjectName(QString::fromLatin1(name));
+    item->setStatusTip(QString::fromUtf8(description));
+    item->setWhatsThis(QString::fromUtf8(description));
+    connect(item, &QAction::triggered, this, Guarded(this, handler));
+    return item;
+  };
+
+  N1 = Named(MainMenu1->addMenu(QStringLiteral("&Файл")), "N1", "Файл",
+             "Сохранение и очистка окна диалога, очистка файла с фразами, выход");
+  N2 = addItem(N1, "N2", "&Сохранить диалог", "Сохраняет окно диалога в текстовый файл",
+               &TForm1::N2Click);
+  N6 = addItem(N1, "N6", "&Очистить окно диалога", "Удаляет весь текст из окна диалога",
+               &TForm1::N6Click);
+  N7 = addItem(N1, "N7", "О&чистить файл с фразами",
+               "Стирает файл с фразами: Мурлинд забывает все выученные фразы", &TForm1::N7Click);
+  N3 = N1->addSeparator();
+  N3->setObjectName(QStringLiteral("N3"));
+  N4 = addItem(N1, "N4", "&Выход", "Закрывает программу после вопроса", &TForm1::N4Click);
+
+  N5 = Named(MainMenu1->addMenu(QStringLiteral("&?")), "N5", "Справка", "Сведения о программе");
+  Help1 = addItem(N5, "Help1", "&Help", "Показывает окно с названием программы и её авторами",
+                  &TForm1::Help1Click);
+}
+
+void TForm1::SetAboutWindow(TForm2* form2) { form2_ = form2; }
+
+void TForm1::SetVocabularyLabel(murlind::Count count) {
+  ToolBar1->SetVocabulary(murlind::ui::FromCp1251(murlind::VocabularyCaption(count)));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shownBefore_) return;
+  shownBefore_ = true;
+  // Runs before the window reaches the screen, so a loading error is seen
+  // while the window is still hidden.
+  murlind::ui::RunGuarded([this] { FormShow(); });
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && (watched == Edit1 || watched == BitBtn1)) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    // The OK button is the default button; on the button its letter works
+    // without Alt.
+    const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                       modifiers == Qt::NoModifier;
+    const bool letter = watched == BitBtn1 && key->key() == Qt::Key_O &&
+                        (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier);
+    if (enter || letter) {
+      BitBtn1->click();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::FormShow() {
+  memory_.LoadPhrases();
+  SetVocabularyLabel(memory_.count());
+}
+
+void TForm1::BitBtn1Click() {
+  murlind::Respond(
+      memory_, murlind::ui::ToCp1251(Edit1->text()),
+      [this](std::string_view line) { Memo1->AppendLine(line); },
+      [this](murlind::Count count) { SetVocabularyLabel(count); });
+}
+
+void TForm1::Help1Click() {
+  if (form2_) form2_->exec();
+}
+
+void TForm1::ToolButton5Click() { Help1Click(); }

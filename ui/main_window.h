@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <string>
+
+#include "core/phrase_memory.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class TForm2;
+
+namespace murlind::ui {
+class EditBox;
+class ToolBar;
+class Transcript;
+}  // namespace murlind::ui
+
+// `Form1`, the main window: the transcript, the edit box, the OK button, the
+// toolbar with the vocabulary label and the menu bar. It owns the phrase
+// memory, loaded when the window is first shown; closing it ends the program.
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `phraseFile` is the absolute path of the phrase file for the whole run.
+  explicit TForm1(std::string phraseFile, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The about window, shown modally by "&Help" and its toolbar button.
+  void SetAboutWindow(TForm2* form2);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenu();
+  void SetVocabularyLabel(murlind::Count count);
+
+  void FormShow();
+  void BitBtn1Click();
+  // The File commands, in commands.cpp.
+  void N2Click();
+  void N6Click();
+  void N7Click();
+  void N4Click();
+  void ToolButton1Click();
+  void ToolButton2Click();
+  void ToolButton3Click();
+  void Help1Click();
+  void ToolButton5Click();
+
+  murlind::PhraseMemory memory_;
+  bool shownBefore_ = false;
+  QString lastSavePath_;  // offered again by the next save
+  QPointer<TForm2> form2_;
+
+  QMenuBar* MainMenu1;
+  QMenu* N1;
+  QAction* N2;
+  QAction* N6;
+  QAction* N7;
+  QAction* N3;
+  QAction* N4;
+  QMenu* N5;
+  QAction* Help1;
+  murlind::ui::ToolBar* ToolBar1;
+  murlind::ui::Transcript* Memo1;
+  murlind::ui::EditBox* Edit1;
+  QPushButton* BitBtn1;
+};

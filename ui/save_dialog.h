@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QFileDialog>
+
+namespace murlind::ui {
+
+// `SaveDialog1`: Qt's own save dialog for text files, with no overwrite
+// question, opening centred horizontally on the screen and one third of the
+// free height from its top.
+class SaveDialog : public QFileDialog {
+  Q_OBJECT
+
+ public:
+  explicit SaveDialog(QWidget* parent = nullptr);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+};
+
+}  // namespace murlind::ui
