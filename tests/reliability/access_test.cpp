@@ -4,12 +4,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,6 +18,7 @@
 
 #include "core/reply_engine.h"
 #include "tests/reliability/fault_checks.h"
+#include "tests/reliability/fault_makers.h"
 #include "tests/reliability/scratch_mount.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
@@ -66,19 +66,6 @@ void ExpectReadOnlyBehaviour(const std::string& path, const std::string& before)
   EXPECT_EQ(ReadFile(path), before);
 }
 
-bool SetImmutable(const std::string& path, bool on) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  if (ok) {
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  ::close(fd);
-  return ok;
-}
-
 TEST(Unwritable, ImmutableFileRefusesEvenRoot) {
   TempFolder folder("/dev/shm");
   const std::string path = folder.File("fraz.fra");
@@ -112,6 +99,7 @@ struct SwapCase {
   std::function<void(const fs::path& file)> swap;  // done while the program runs
   int code;
   const char* message;
+  friend void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SwappedWhileRunning : public ::testing::TestWithParam<SwapCase> {};
@@ -151,6 +139,7 @@ struct LinkCase {
   const char* name;
   bool erase;
   std::string target;  // the target's bytes afterwards
+  friend void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DanglingLink : public ::testing::TestWithParam<LinkCase> {};

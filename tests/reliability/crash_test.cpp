@@ -26,6 +26,7 @@ struct CrashCase {
   std::optional<std::string> before;  // none: no phrase file at start-up
   std::string input;
   std::vector<std::string> onDisk;  // what the restarted program loads
+  friend void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class KilledAfterAnswer : public ::testing::TestWithParam<CrashCase> {};

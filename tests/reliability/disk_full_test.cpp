@@ -1,7 +1,6 @@
 // The disk fills up while a phrase is appended: the file must get back exactly
 // the bytes it had, so that no fragment of the phrase joins the next one.
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/reliability/fault_checks.h"
+#include "tests/reliability/fault_makers.h"
 #include "tests/reliability/scratch_mount.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
@@ -20,27 +20,12 @@
 namespace murlind::testing {
 namespace {
 
-// Writes page after page into `filler` until the file system has no room left.
-void FillDisk(const std::string& filler) {
-  const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  ASSERT_GE(fd, 0);
-  const std::string page(4096, 'f');
-  for (;;) {
-    ssize_t n = ::write(fd, page.data(), page.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ASSERT_EQ(errno, ENOSPC);
-      break;
-    }
-  }
-  ::close(fd);
-}
-
 struct DiskFullCase {
   const char* name;
   std::string before;     // the phrase file when the program starts
   std::string phrase;     // learned on the full disk
   std::string afterNext;  // the file once "next" is learned with room again
+  friend void PrintTo(const DiskFullCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DiskFull : public ::testing::TestWithParam<DiskFullCase> {
@@ -57,7 +42,7 @@ TEST_P(DiskFull, FailedAppendLeavesTheOldBytesAndTheNextPhraseWhole) {
   PhraseMemory memory(path);
   memory.LoadPhrases();
   const Count countBefore = memory.count();
-  FillDisk(disk.File("filler"));
+  ASSERT_TRUE(FillDisk(disk.File("filler")));
 
   const auto error = IoErrorOf([&] { memory.LearnPhrase(c.phrase, nullptr); });
   ASSERT_TRUE(error) << "learning on a full disk must fail";

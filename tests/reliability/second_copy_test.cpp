@@ -12,43 +12,18 @@
 #include <gtest/gtest.h>
 
 #include "tests/reliability/fault_checks.h"
+#include "tests/reliability/fault_makers.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
 namespace murlind::testing {
 namespace {
 
-// Takes the lock in a child process and keeps it until told to let go or killed.
-class LockHolder {
- public:
-  LockHolder(const std::string& path, int how)
-      : child_([this, path, how]() -> int {
-          taken_.CloseRead();
-          release_.CloseWrite();
-          const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-          if (fd < 0 || ::flock(fd, how | LOCK_NB) != 0) return 1;
-          taken_.Send();
-          release_.Receive();  // returns at the parent's word or when the parent dies
-          return 0;
-        }) {}
-
-  bool WaitUntilTaken() { return taken_.Receive(); }
-  bool Release() { return release_.Send() && child_.Wait().Ok(); }
-  void Die() {
-    ::kill(child_.pid(), SIGKILL);
-    child_.Wait();
-  }
-
- private:
-  Pipe taken_;
-  Pipe release_;
-  Child child_;  // last: the pipes exist before the child starts
-};
-
 struct HolderCase {
   const char* name;
   int how;
   bool loadConflicts;  // a shared lock still lets another copy read
+  friend void PrintTo(const HolderCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SecondCopy : public ::testing::TestWithParam<HolderCase> {

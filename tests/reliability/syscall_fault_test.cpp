@@ -30,6 +30,7 @@ struct SyscallCase {
   int code;           // the error reported
   std::string after;  // the file afterwards
   Count count;        // the counter afterwards
+  friend void PrintTo(const SyscallCase& c, std::ostream* os) { *os << c.name; }
 };
 
 // What the child saw, sent back through a pipe.

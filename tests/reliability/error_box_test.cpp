@@ -1,0 +1,134 @@
+// Faults met through the real main window: the error box must show the core's
+// message with its full stop, the transcript the echo without an answer, and
+// once the fault is gone the program must carry on with a whole next line.
+
+#include <sys/file.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "tests/reliability/fault_makers.h"
+#include "tests/reliability/scratch_mount.h"
+#include "tests/support/temp_folder.h"
+#include "ui/application.h"
+#include "ui/main_window.h"
+
+using namespace murlind::testing;
+
+namespace {
+
+enum Fault { kDiskFull, kSecondCopy, kImmutable };
+
+// What the error box showed while it was up; it is closed with OK at once.
+struct SeenBox {
+  bool shown = false;
+  QString text;
+  QString caption;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Presses Enter in the edit box and answers any error box that comes up.
+SeenBox PressEnter(QLineEdit* edit) {
+  SeenBox seen;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || seen.shown) return;
+    seen = {true, box->text(), box->windowTitle(), box->icon()};
+    box->button(QMessageBox::Ok)->click();
+  });
+  poll.start(5);
+  QTest::keyClick(edit, Qt::Key_Return);
+  return seen;
+}
+
+}  // namespace
+
+class ErrorBoxUnderFaults : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void faults_data() {
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("boxText");
+    QTest::newRow("disk full") << int(kDiskFull) << QStringLiteral("I/O error 112.");
+    QTest::newRow("second copy holds the lock") << int(kSecondCopy) << QStringLiteral("I/O error 32.");
+    QTest::newRow("immutable file") << int(kImmutable) << QStringLiteral("File access denied.");
+  }
+
+  void faults() {
+    QFETCH(int, fault);
+    QFETCH(QString, boxText);
+    TempFolder folder;
+    ScratchMount disk(folder.path() / "disk", "size=64k");
+    if (!disk.mounted()) QSKIP(qPrintable("cannot mount a tmpfs here: " + QString::fromStdString(disk.error())));
+    const std::string path = disk.File("fraz.fra");
+    // One line that fills its page exactly, so that no byte more fits on a full disk.
+    const std::string before = std::string(4094, 'a') + "\r\n";
+    WriteFile(path, before);
+
+    TForm1 form(path);
+    form.show();
+    auto* edit = form.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    auto* label = form.findChild<QLabel*>(QStringLiteral("Label1"));
+    QVERIFY(edit && memo && label);
+    QCOMPARE(label->text(), QStringLiteral("Словарный запас: 2 фраз."));
+
+    std::optional<LockHolder> otherCopy;
+    struct Thaw {
+      const std::string& path;
+      ~Thaw() { SetImmutable(path, false); }
+    } thaw{path};
+    switch (fault) {
+      case kDiskFull: QVERIFY(FillDisk(disk.File("filler"))); break;
+      case kSecondCopy:
+        otherCopy.emplace(path, LOCK_EX);
+        QVERIFY(otherCopy->WaitUntilTaken());
+        break;
+      case kImmutable:
+        if (!SetImmutable(path, true)) QSKIP("chattr +i is refused here");
+        break;
+    }
+
+    edit->setText(QStringLiteral("кот спит"));
+    const SeenBox box = PressEnter(edit);
+    QVERIFY2(box.shown, "no error box came up");
+    QCOMPARE(box.text, boxText);
+    QCOMPARE(box.caption, murlind::ui::ApplicationTitle());
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(label->text(), QStringLiteral("Словарный запас: 3 фраз."));
+    QVERIFY(memo->toPlainText().contains(QStringLiteral("Вы:кот спит")));
+    QVERIFY2(!memo->toPlainText().contains(QStringLiteral("Мурлинд:")), "an answer after a failed learn");
+    QVERIFY(ReadFile(path) == before);
+
+    switch (fault) {
+      case kDiskFull: std::filesystem::remove(disk.File("filler")); break;
+      case kSecondCopy: QVERIFY(otherCopy->Release()); break;
+      case kImmutable: QVERIFY(SetImmutable(path, false)); break;
+    }
+    edit->setText(QStringLiteral("next"));
+    const SeenBox none = PressEnter(edit);
+    QVERIFY2(!none.shown, qPrintable("unexpected error box: " + none.text));
+    QVERIFY(memo->toPlainText().contains(QStringLiteral("Мурлинд:")));
+    QVERIFY(ReadFile(path) == before + "next\r\n");
+  }
+};
+
+int main(int argc, char** argv) {
+  murlind::ui::Application application(argc, argv);
+  ErrorBoxUnderFaults test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "error_box_test.moc"
