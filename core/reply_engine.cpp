@@ -1,6 +1,7 @@
 #include "core/reply_engine.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/word_search.h"
 
@@ -10,28 +11,27 @@ namespace {
 constexpr Cp1251Text kYouPrefix{"Вы:"};
 constexpr Cp1251Text kMurlindPrefix{"Мурлинд:"};
 
-// Adds the word's length to every node in [first, last) whose text holds it,
-// sweeping the nodes' bytes, which lie together in node order, in one pass.
-void ScoreWord(std::string_view bytes, std::span<const std::uint64_t> starts, std::span<std::uint64_t> score,
-               NodeIndex first, NodeIndex last, std::string_view word) {
-  const std::uint64_t w = word.size();
-  std::uint64_t pos = starts[first];
-  const std::uint64_t end = starts[last];
-  NodeIndex i = first;
-  while (end - pos >= w) {
-    const std::size_t found = FindWord(bytes.substr(pos, end - pos), word);
-    if (found == std::string_view::npos) break;
-    const std::uint64_t hit = pos + found;
-    if (hit >= starts[i + 1]) {
-      // The node that holds the hit: the last one starting at or before it.
-      i = static_cast<NodeIndex>(std::upper_bound(starts.begin() + i + 1, starts.begin() + last + 1, hit) -
-                                 starts.begin()) - 1;
-    }
-    // A hit that runs over the node's end belongs to no node; neither can a
-    // later start in the same node, so the sweep goes on with the next one.
-    if (hit + w <= starts[i + 1]) score[i] += w;
-    pos = starts[++i];
+// The input's non-empty words, each once, with its length times the number of
+// times it occurs: a word that occurs twice counts twice, but is searched once.
+std::vector<ScoredWord> DistinctWords(std::string_view input) {
+  std::vector<ScoredWord> words;
+  std::string_view rest = input;
+  while (!rest.empty()) {
+    const std::size_t space = rest.find(' ');
+    const std::string_view word = rest.substr(0, space);
+    if (!word.empty()) words.push_back({word, word.size()});
+    rest = space == std::string_view::npos ? std::string_view{} : rest.substr(space + 1);
   }
+  std::sort(words.begin(), words.end(), [](const ScoredWord& a, const ScoredWord& b) { return a.word < b.word; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (kept > 0 && words[kept - 1].word == words[i].word)
+      words[kept - 1].weight += words[i].weight;
+    else
+      words[kept++] = words[i];
+  }
+  words.resize(kept);
+  return words;
 }
 
 }  // namespace
@@ -42,13 +42,8 @@ void ScorePhrases(PhraseMemory& memory, std::string_view input) {
   auto score = memory.scores();
   std::fill(score.begin() + 1, score.begin() + static_cast<std::ptrdiff_t>(newest) + 1, 0);
   if (newest < 2) return;  // no node lies between head and the greeting
-  std::string_view rest = input;
-  while (!rest.empty()) {
-    const std::size_t space = rest.find(' ');
-    const std::string_view word = rest.substr(0, space);
-    if (!word.empty()) ScoreWord(memory.bytes(), memory.starts(), score, 1, newest, word);
-    rest = space == std::string_view::npos ? std::string_view{} : rest.substr(space + 1);
-  }
+  const std::vector<ScoredWord> words = DistinctWords(input);
+  ScoreWords(memory.bytes(), memory.starts(), score, 1, newest, words);
 }
 
 std::optional<NodeIndex> ChooseByScore(const PhraseMemory& memory) {

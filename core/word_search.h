@@ -1,11 +1,37 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace murlind {
 
-// Position of the first occurrence of `word` in `text`, or npos. `word` is not empty.
-std::size_t FindWord(std::string_view text, std::string_view word) noexcept;
+// One distinct word of the input and what it adds to every phrase holding
+// it: its length times the number of times the input holds it.
+struct ScoredWord {
+  std::string_view word;  // not empty
+  std::uint64_t weight;
+};
+
+// The ways of searching, fastest last. Every one gives the same scores.
+enum class SearchKernel { kPortable, kSse2, kAvx2 };
+
+// Whether this build and this processor can run the kernel.
+bool KernelRuns(SearchKernel kernel) noexcept;
+// The fastest kernel that runs here.
+SearchKernel BestKernel() noexcept;
+
+// How many bytes all words are searched in before the search moves on, so
+// that each word after the first finds them in the cache.
+inline constexpr std::size_t kSearchBlockBytes = 16 * 1024;
+
+// Adds each word's weight to the score of every node in [first, last) whose
+// text holds the word as a contiguous run of bytes. Node i's text is
+// bytes[starts[i], starts[i + 1]); the nodes lie in the buffer side by side,
+// so one sweep per word serves them all.
+void ScoreWords(std::string_view bytes, std::span<const std::uint64_t> starts, std::span<std::uint64_t> score,
+                std::size_t first, std::size_t last, std::span<const ScoredWord> words,
+                SearchKernel kernel = BestKernel(), std::size_t blockBytes = kSearchBlockBytes);
 
 }  // namespace murlind

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "core/phrase_memory.h"
 #include "core/random_draw.h"
 #include "core/reply_engine.h"
+#include "core/word_search.h"
 #include "tests/reference/reference_engine.h"
 #include "tests/support/temp_folder.h"
 
@@ -163,7 +165,31 @@ class World {
     ASSERT_EQ(ChooseByScore(memory_), expectedChoice);
   }
 
-  PhraseMemory& memory() { return memory_; }
+  // Every search kernel, with blocks of many sizes, against the reference's
+  // scores for the same input.
+  void ScoreEveryWay(const std::string& input) {
+    if (!memory_.loaded()) return;
+    reference::ScorePhrases(list_, input);
+    std::vector<ScoredWord> words;
+    for (std::size_t from = 0; from <= input.size();) {
+      const std::size_t space = std::min(input.find(' ', from), input.size());
+      if (space > from) words.push_back({std::string_view(input).substr(from, space - from), space - from});
+      from = space + 1;
+    }
+    const NodeIndex newest = *memory_.head();
+    for (SearchKernel kernel : {SearchKernel::kPortable, SearchKernel::kSse2, SearchKernel::kAvx2}) {
+      if (!KernelRuns(kernel)) continue;
+      for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{1000}, kSearchBlockBytes}) {
+        auto score = memory_.scores();
+        std::fill(score.begin(), score.end(), 0);
+        ScoreWords(memory_.bytes(), memory_.starts(), score, 1, newest, words, kernel, block);
+        for (NodeIndex i = 1; i < newest; ++i) {
+          ASSERT_EQ(score[i], byAge_[i]->score) << "kernel " << static_cast<int>(kernel) << ", blocks of " << block
+                                                << ", node " << i << ", input " << Escaped(input);
+        }
+      }
+    }
+  }
 
  private:
   // The file is made of CR, CR LF and unterminated last lines, maybe with a
@@ -316,6 +342,17 @@ INSTANTIATE_TEST_SUITE_P(
         Profile{"LargeMemories", 6, 12, 25, "abcdefgh ", 3000, 60, 500}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_P(Differential, EveryKernelScoresAsTheReference) {
+  const Profile& profile = GetParam();
+  Rng rng(profile.seed + 1000);
+  for (int m = 0; m < profile.memories / 4; ++m) {
+    SCOPED_TRACE("memory " + std::to_string(m));
+    World world(profile, rng, folder_.File("fraz.fra"));
+    ASSERT_NO_FATAL_FAILURE(world.Build());
+    for (int e = 0; e < profile.exchangesPerMemory; ++e) ASSERT_NO_FATAL_FAILURE(world.ScoreEveryWay(world.Input()));
+  }
+}
+
 // More than 65 536 nodes: the fallback walks all of n, so nodes further than
 // 65 536 steps from head are drawn, and each seed lands on the walked node.
 TEST(RandomDraw, BeyondSixteenBitsLandsOnTheWalkedNode) {
@@ -323,7 +360,7 @@ TEST(RandomDraw, BeyondSixteenBitsLandsOnTheWalkedNode) {
   const std::string path = folder.File("fraz.fra");
   constexpr int kPhrases = 100'000;
   std::string file = " \r\n";  // an old phrase of one space: an input without words
-  for (int i = 1; i < kPhrases; ++i) file += "p" + std::to_string(i) + "\r\n";
+  for (int i = 1; i < kPhrases; ++i) file.append(1, 'p').append(std::to_string(i)).append("\r\n");
   WriteFile(path, file);
   PhraseMemory memory(path);
   memory.LoadPhrases();
