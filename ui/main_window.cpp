@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 
 #include <utility>
@@ -81,6 +82,12 @@ TForm1::TForm1(std::string phraseFile, QWidget* parent)
   BitBtn1->setIconSize(QSize(16, 16));
   BitBtn1->setFocusPolicy(Qt::StrongFocus);
   BitBtn1->setDefault(true);
+  // Alt+O clicks at once and leaves the focus where it is; the button's own
+  // mnemonic would move the focus and click only after an animation.
+  BitBtn1->setShortcut(QKeySequence());
+  auto* altO = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_O), this);
+  altO->setContext(Qt::WindowShortcut);
+  connect(altO, &QShortcut::activated, BitBtn1, &QPushButton::click);
 
   setTabOrder(Edit1, Memo1);
   setTabOrder(Memo1, BitBtn1);
@@ -152,16 +159,16 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && (watched == Edit1 || watched == BitBtn1)) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    // The OK button is the default button; on the button its letter works
-    // without Alt.
-    const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-                       modifiers == Qt::NoModifier;
+    // The OK button is the default button, but only a bare Enter presses
+    // it; on the button its letter works without Alt.
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     const bool letter = watched == BitBtn1 && key->key() == Qt::Key_O &&
                         (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier);
-    if (enter || letter) {
+    if ((enter && modifiers == Qt::NoModifier) || letter) {
       BitBtn1->click();
       return true;
     }
+    if (enter) return true;
   }
   return QWidget::eventFilter(watched, event);
 }

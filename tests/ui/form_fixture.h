@@ -22,6 +22,18 @@
 
 namespace murlind::testing {
 
+// Types `text` key by key, as a keyboard with the right layout would.
+inline void TypeInto(QWidget* widget, const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    const QString character = text.mid(i, length);
+    i += length - 1;
+    const auto key = static_cast<Qt::Key>(character.toUpper().toUcs4().value(0));
+    QTest::sendKeyEvent(QTest::Press, widget, key, character, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, widget, key, character, Qt::NoModifier);
+  }
+}
+
 class FormOnFile {
  public:
   // `fileBytes`: the phrase file's contents, or none for no file at all.
@@ -59,7 +71,7 @@ class FormOnFile {
   // Types `text` into the edit box after emptying it.
   void Type(const QString& text) {
     edit()->clear();
-    QTest::keyClicks(edit(), text);
+    TypeInto(edit(), text);
   }
 
  private:
