@@ -36,7 +36,7 @@ class ScratchMount {
 
   bool SetReadOnly(bool readOnly) {
     const unsigned long flags = MS_REMOUNT | MS_NOSUID | MS_NODEV | (readOnly ? MS_RDONLY : 0);
-    return ::mount(nullptr, where_.c_str(), nullptr, flags, nullptr) == 0;
+    return ::mount("murlind-test", where_.c_str(), "tmpfs", flags, nullptr) == 0;
   }
 
  private:
