@@ -30,6 +30,7 @@ done
 
 desktop-file-validate "$desktop" || fail "desktop-file-validate: ${desktop#"$prefix"/}"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate: ${metainfo#"$prefix"/}"
+appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli validate-tree: the installed tree"
 
 # Cross-checks the validators cannot make: they look at one file at a time.
 key() { sed -n "s/^$1=//p" "$desktop"; }
