@@ -59,7 +59,8 @@ class Program {
     if (!edit || !transcript || !vocabulary) return;
     Type(form1->windowHandle(), "cat sleeps");
     QTest::keyClick(form1->windowHandle(), Qt::Key_Return);
-    ready = edit->text() == "cat sleeps" && transcript->bytes().find("cat sleeps") != std::string::npos;
+    ready = edit->text() == "cat sleeps" &&
+            transcript->bytes().find("cat sleeps") != std::string::npos;
   }
 
   MainWindowState State() const {
@@ -83,7 +84,9 @@ class WhileModal {
   WhileModal(TForm2* form2, std::function<void()> act) : form2_(form2), act_(std::move(act)) {
     timer_.setInterval(5);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (QApplication::activeModalWidget() != form2_ || QApplication::activeWindow() != form2_) return;
+      if (QApplication::activeModalWidget() != form2_ || QApplication::activeWindow() != form2_) {
+        return;
+      }
       timer_.stop();
       ran = true;
       act_();
@@ -190,7 +193,8 @@ void AboutFromMainWindowTest::opensModallyAndLeavesNoTrace() {
     auto* clear = program.form1->findChild<QToolButton*>("ToolButton2");
     QTest::mouseClick(mainWindow, Qt::LeftButton, {},
                       clear->mapTo(program.form1.get(), clear->rect().center()));
-    blocked = program.State().transcript == before.transcript && program.edit->text() == before.edit;
+    blocked = program.State().transcript == before.transcript &&
+              program.edit->text() == before.edit;
 
     QTest::keyClick(form2->windowHandle(), Qt::Key_Escape);
     openAfterEscape = form2->isVisible() && QApplication::activeModalWidget() == form2;
@@ -242,7 +246,9 @@ void AboutFromMainWindowTest::menuAndToolbarShowTheSameWindow() {
   QCOMPARE(shown, (QList<QWidget*>{program.form2, program.form2, program.form2}));
   QCOMPARE(focused, (QList<QWidget*>{button, button, button}));
   int aboutWindows = 0;
-  for (QWidget* window : QApplication::topLevelWidgets()) aboutWindows += qobject_cast<TForm2*>(window) != nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    aboutWindows += qobject_cast<TForm2*>(window) != nullptr;
+  }
   QCOMPARE(aboutWindows, 1);
 }
 

@@ -15,8 +15,8 @@
 #include <cmath>
 
 #include "ui/about.h"
-#include "ui/application.h"
 #include "ui/about_picture.h"
+#include "ui/application.h"
 
 namespace {
 
@@ -48,9 +48,9 @@ QRect OpaqueBounds(const QImage& image) {
   return bounds;
 }
 
-void ShowAndActivate(TForm2& form) {
+bool ShowAndActivate(TForm2& form) {
   form.show();
-  QVERIFY(QTest::qWaitForWindowActive(&form));
+  return QTest::qWaitForWindowActive(&form);
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ void AboutWindowTest::window() {
     QVERIFY2(!flags.testFlag(button), qPrintable(QString::number(button, 16)));
   }
 
-  ShowAndActivate(form);
+  QVERIFY(ShowAndActivate(form));
   QCOMPARE(form.pos(), QPoint(203, 124));
   QCOMPARE(form.size(), QSize(536, 331));
 }
@@ -204,10 +204,11 @@ void AboutWindowTest::onlyTheButtonTakesTheFocus() {
   QVERIFY(button);
   QCOMPARE(button->focusPolicy(), Qt::StrongFocus);
   for (QWidget* child : form.findChildren<QWidget*>()) {
-    if (child != button) QVERIFY2(child->focusPolicy() == Qt::NoFocus, qPrintable(child->objectName()));
+    if (child == button) continue;
+    QVERIFY2(child->focusPolicy() == Qt::NoFocus, qPrintable(child->objectName()));
   }
 
-  ShowAndActivate(form);
+  QVERIFY(ShowAndActivate(form));
   QCOMPARE(QApplication::focusWidget(), button);
   for (auto key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Left, Qt::Key_Down}) {
     QTest::keyClick(button, key);
@@ -245,7 +246,7 @@ void AboutWindowTest::keys() {
   QFETCH(bool, closes);
 
   TForm2 form;
-  ShowAndActivate(form);
+  QVERIFY(ShowAndActivate(form));
   QSignalSpy accepted(&form, &QDialog::accepted);
   QSignalSpy rejected(&form, &QDialog::rejected);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
@@ -263,7 +264,7 @@ void AboutWindowTest::keys() {
 
 void AboutWindowTest::buttonClickCloses() {
   TForm2 form;
-  ShowAndActivate(form);
+  QVERIFY(ShowAndActivate(form));
   QTest::mouseClick(form.findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
   QVERIFY(form.isHidden());
 }
@@ -326,7 +327,7 @@ void AboutWindowTest::shownAgainStartsAfresh() {
 
 void AboutWindowTest::emblemAtNaturalSizeInTheCorner() {
   TForm2 form;
-  ShowAndActivate(form);
+  QVERIFY(ShowAndActivate(form));
   auto* image = form.findChild<murlind::ui::SvgPicture*>("Image1");
   QVERIFY(image);
   const QPixmap picture = image->picture();
@@ -373,7 +374,9 @@ void AboutWindowTest::svgRenderedAtDevicePixels() {
   QFETCH(qreal, ratio);
   QFETCH(QSize, devicePixels);
 
-  if (path.contains("no-such")) QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot open file"));
+  if (devicePixels.isEmpty() && !size.isEmpty()) {
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot open file"));
+  }
   const QPixmap pixmap = murlind::ui::RenderSvgPixmap(path, size, ratio);
   if (devicePixels.isEmpty()) {
     QVERIFY(pixmap.isNull());
