@@ -15,9 +15,13 @@ namespace {
 
 [[noreturn]] void WriteFailed() { throw std::runtime_error("Stream write error"); }
 
+// Qt's buffer may take the bytes and fail only when it flushes them, and a
+// short write there does not stop QSaveFile::commit(), so the flush is
+// checked here, before anything replaces the old file.
 bool WriteAll(QFileDevice& file, std::string_view bytes) {
   const auto size = static_cast<qint64>(bytes.size());
-  return file.write(bytes.data(), size) == size;
+  return file.write(bytes.data(), size) == size && file.flush() &&
+         file.error() == QFileDevice::NoError;
 }
 
 }  // namespace
@@ -28,12 +32,15 @@ void WriteTranscriptFile(const QString& path, std::string_view bytes) {
     // Renaming over a device or a pipe would replace it with a plain file.
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) CannotCreate(path);
-    if (!WriteAll(file, bytes) || !file.flush()) WriteFailed();
+    if (!WriteAll(file, bytes)) WriteFailed();
     return;
   }
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) CannotCreate(path);
-  if (!WriteAll(file, bytes)) WriteFailed();
+  if (!WriteAll(file, bytes)) {
+    file.cancelWriting();
+    WriteFailed();
+  }
   if (!file.commit()) {
     if (file.error() == QFileDevice::RenameError) CannotCreate(path);
     WriteFailed();
