@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/corpus.h"
+#include "bench/reliability/pasted_text.h"
 #include "core/phrase_memory.h"
 #include "core/reply_engine.h"
 
@@ -65,22 +66,6 @@ Figures LoadThenExchange(const std::string& path, std::string_view input) {
   Respond(memory, input, [](std::string_view) {}, nullptr);
   f.exchangeMs = MillisSince(start);
   return f;
-}
-
-// A pasted text of about `bytes` bytes: the corpus's phrases joined by spaces,
-// so that its words are the memory's words.
-std::string PastedText(const Corpus& corpus, std::size_t bytes) {
-  std::string text;
-  text.reserve(bytes + 256);
-  std::size_t pos = 0;
-  while (text.size() < bytes) {
-    std::size_t cr = corpus.file.find('\r', pos);
-    if (cr == std::string::npos) pos = 0, cr = corpus.file.find('\r');
-    text.append(corpus.file, pos, cr - pos).push_back(' ');
-    pos = cr + 2;
-  }
-  text.resize(bytes);
-  return text;
 }
 
 std::vector<Case> Cases() {
