@@ -1,14 +1,14 @@
 #include "ui/dialogs.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 
 #include "ui/application.h"
+#include "ui/message_box.h"
 
 namespace murlind::ui {
 
 bool AskYesNo(const QString& question) {
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), question,
+  MessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), question,
                   QMessageBox::Yes | QMessageBox::No);
   box.setObjectName(QStringLiteral("Question"));
   auto* yes = qobject_cast<QPushButton*>(box.button(QMessageBox::Yes));
@@ -24,7 +24,7 @@ bool AskYesNo(const QString& question) {
 }
 
 void ShowConfirmation(const QString& message) {
-  QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), message, QMessageBox::Ok);
+  MessageBox box(QMessageBox::NoIcon, ApplicationTitle(), message, QMessageBox::Ok);
   box.setObjectName(QStringLiteral("Confirmation"));
   auto* ok = qobject_cast<QPushButton*>(box.button(QMessageBox::Ok));
   ok->setText(QStringLiteral("OK"));

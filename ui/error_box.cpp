@@ -1,12 +1,12 @@
 #include "ui/error_box.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 
 #include <exception>
 #include <new>
 
 #include "ui/application.h"
+#include "ui/message_box.h"
 #include "ui/cp1251.h"
 
 namespace murlind::ui {
@@ -21,7 +21,7 @@ QString WithFullStop(const QString& message) {
 
 void ShowErrorBox(const QString& message) noexcept {
   try {
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), WithFullStop(message),
+    MessageBox box(QMessageBox::Critical, ApplicationTitle(), WithFullStop(message),
                     QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ErrorBox"));
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));

@@ -1,7 +1,8 @@
 #include "ui/save_dialog.h"
 
-#include <QScreen>
 #include <QShowEvent>
+
+#include "ui/screen_placement.h"
 
 namespace murlind::ui {
 
@@ -18,13 +19,7 @@ SaveDialog::SaveDialog(QWidget* parent) : QFileDialog(parent) {
 
 void SaveDialog::showEvent(QShowEvent* event) {
   QFileDialog::showEvent(event);
-  if (event->spontaneous()) return;
-  const QScreen* shown = screen();
-  if (!shown) return;
-  const QRect free = shown->availableGeometry();
-  const QSize outer = frameGeometry().size();
-  move(free.x() + (free.width() - outer.width()) / 2,
-       free.y() + (free.height() - outer.height()) / 3);
+  if (!event->spontaneous()) PlaceOnScreen(this, 3);
 }
 
 }  // namespace murlind::ui

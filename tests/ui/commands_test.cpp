@@ -73,6 +73,8 @@ void CompareBoxes(const SeenBox& seen, const SeenBox& expected) {
   QCOMPARE(seen.defaultButton, expected.defaultButton);
   QCOMPARE(seen.escapeButton, expected.escapeButton);
   QCOMPARE(seen.focused, expected.focused);
+  QVERIFY(seen.centred);
+  QVERIFY(seen.wordsOnly);
 }
 
 }  // namespace

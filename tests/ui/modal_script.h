@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +32,8 @@ struct SeenBox {
   QString defaultButton;
   QString escapeButton;
   QString focused;  // text of the button with the focus
+  bool centred = false;       // its frame centred on the screen's free area
+  bool wordsOnly = false;     // no button shows an icon
 };
 
 inline SeenBox Describe(QMessageBox* box) {
@@ -45,6 +48,10 @@ inline SeenBox Describe(QMessageBox* box) {
   if (box->defaultButton()) seen.defaultButton = box->defaultButton()->text();
   if (box->escapeButton()) seen.escapeButton = box->escapeButton()->text();
   if (auto* focused = qobject_cast<QAbstractButton*>(box->focusWidget())) seen.focused = focused->text();
+  const QPoint offset = box->frameGeometry().center() - box->screen()->availableGeometry().center();
+  seen.centred = offset.manhattanLength() <= 1;
+  seen.wordsOnly = std::none_of(buttons.begin(), buttons.end(),
+                                [](QAbstractButton* b) { return !b->icon().isNull(); });
   return seen;
 }
 

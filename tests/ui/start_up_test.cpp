@@ -93,6 +93,8 @@ class StartUpTest : public QObject {
     QCOMPARE(box.caption, murlind::ui::ApplicationTitle());
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+    QVERIFY(box.centred);
+    QVERIFY(box.wordsOnly);
     QVERIFY(!windowOnScreenDuringBox);
     QVERIFY(window.form().isVisible());
     QCOMPARE(window.label()->text(), QStringLiteral("Словарный запас:"));
