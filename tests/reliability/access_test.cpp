@@ -22,6 +22,7 @@
 #include "tests/reliability/scratch_mount.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
+#include "tests/ui/immutable.h"
 
 namespace murlind::testing {
 namespace {
@@ -70,9 +71,11 @@ TEST(Unwritable, ImmutableFileRefusesEvenRoot) {
   TempFolder folder("/dev/shm");
   const std::string path = folder.File("fraz.fra");
   WriteFile(path, "a\r\n\x1Az");
-  if (!SetImmutable(path, true)) GTEST_SKIP() << "chattr +i is refused here (" << std::strerror(errno) << ")";
-  ExpectReadOnlyBehaviour(path, "a\r\n\x1Az");
-  ASSERT_TRUE(SetImmutable(path, false));
+  {
+    Immutable frozen(path);
+    if (!frozen.on()) GTEST_SKIP() << "chattr +i is refused here (" << std::strerror(errno) << ")";
+    ExpectReadOnlyBehaviour(path, "a\r\n\x1Az");
+  }
   PhraseMemory later(path);
   later.LoadPhrases();
   later.LearnPhrase("c", nullptr);

@@ -20,6 +20,7 @@
 #include "tests/reliability/fault_makers.h"
 #include "tests/reliability/scratch_mount.h"
 #include "tests/support/temp_folder.h"
+#include "tests/ui/immutable.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
 
@@ -86,10 +87,7 @@ class ErrorBoxUnderFaults : public QObject {
     QCOMPARE(label->text(), QStringLiteral("Словарный запас: 2 фраз."));
 
     std::optional<LockHolder> otherCopy;
-    struct Thaw {
-      const std::string& path;
-      ~Thaw() { SetImmutable(path, false); }
-    } thaw{path};
+    std::optional<Immutable> frozen;
     switch (fault) {
       case kDiskFull: QVERIFY(FillDisk(disk.File("filler"))); break;
       case kSecondCopy:
@@ -97,7 +95,8 @@ class ErrorBoxUnderFaults : public QObject {
         QVERIFY(otherCopy->WaitUntilTaken());
         break;
       case kImmutable:
-        if (!SetImmutable(path, true)) QSKIP("chattr +i is refused here");
+        frozen.emplace(path);
+        if (!frozen->on()) QSKIP("chattr +i is refused here");
         break;
     }
 
@@ -115,7 +114,7 @@ class ErrorBoxUnderFaults : public QObject {
     switch (fault) {
       case kDiskFull: std::filesystem::remove(disk.File("filler")); break;
       case kSecondCopy: QVERIFY(otherCopy->Release()); break;
-      case kImmutable: QVERIFY(SetImmutable(path, false)); break;
+      case kImmutable: frozen.reset(); break;
     }
     edit->setText(QStringLiteral("next"));
     const SeenBox none = PressEnter(edit);

@@ -1,13 +1,11 @@
 #pragma once
 
-// Ways to make the phrase file fail for real: a full disk, an immutable file,
-// a second running copy that holds the lock.
+// Ways to make the phrase file fail for real: a full disk, a second running
+// copy that holds the lock. (An immutable file: tests/ui/immutable.h.)
 
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,20 +30,6 @@ inline bool FillDisk(const std::string& filler) {
       return full;
     }
   }
-}
-
-// chattr +i / -i: an immutable file refuses writing even to root.
-inline bool SetImmutable(const std::string& path, bool on) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  if (ok) {
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  ::close(fd);
-  return ok;
 }
 
 // Another running copy: a child process that takes the phrase file's lock
