@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFont>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
@@ -18,21 +17,17 @@
 #include "ui/cp1251.h"
 #include "ui/edit_box.h"
 #include "ui/guarded.h"
+#include "ui/pixel_font.h"
 #include "ui/tool_bar.h"
 #include "ui/transcript.h"
 
 using murlind::ui::Guarded;
+using murlind::ui::PixelFont;
 
 namespace {
 
 constexpr int kClientWidth = 552;
 constexpr int kClientHeight = 292;
-
-QFont PixelFont(const char* family, int pixelSize) {
-  QFont font{QString::fromLatin1(family)};
-  font.setPixelSize(pixelSize);
-  return font;
-}
 
 template <class Widget>
 Widget* Named(Widget* widget, const char* name, const char* accessibleName,

@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QPainter>
 
+#include "ui/pixel_font.h"
+
 namespace murlind::ui {
 namespace {
 
@@ -98,9 +100,7 @@ ToolBar::ToolBar(QWidget* parent) : QWidget(parent) {
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setTextFormat(Qt::PlainText);
   Label1->setFocusPolicy(Qt::NoFocus);
-  QFont labelFont(QStringLiteral("Times New Roman"));
-  labelFont.setPixelSize(16);
-  Label1->setFont(labelFont);
+  Label1->setFont(PixelFont("Times New Roman", 16));
   Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Label1->setAccessibleDescription(QStringLiteral("Сколько фраз знает Мурлинд"));
   SetVocabulary(Label1->text());
