@@ -50,7 +50,7 @@ void Walk(QAccessibleInterface* root, const std::function<void(QAccessibleInterf
 struct Findings {
   int controls = 0;
   QStringList gaps;
-  QStringList transcriptScrollBar;  // its own gaps, a known open point
+  QStringList transcriptScrollBar;  // kept apart: Qt makes the scroll bar itself
 };
 
 // Qt gives a menu item only its caption as name and its "&" letter as
@@ -120,10 +120,8 @@ class AccessibilityTest : public QObject {
     QVERIFY2(found.controls >= 2, qPrintable(QStringLiteral("only %1 controls seen").arg(found.controls)));
     QVERIFY2(found.gaps.isEmpty(),
              qPrintable(QStringLiteral("\n  ") + found.gaps.join(QStringLiteral("\n  "))));
-    if (where == QStringLiteral("Form1")) {
-      QEXPECT_FAIL("", "the transcript's scroll bar has no accessible name and description yet", Continue);
+    if (where == QStringLiteral("Form1"))
       QVERIFY2(found.transcriptScrollBar.isEmpty(), qPrintable(found.transcriptScrollBar.join(u'\n')));
-    }
   }
 };
 

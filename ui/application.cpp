@@ -26,6 +26,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                              {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
   setWindowIcon(QIcon(QStringLiteral(":/murlind.svg")));
+  // Lets the desktop match the windows with the installed menu entry.
+  setDesktopFileName(QStringLiteral(MURLIND_APP_ID));
   ApplicationTitle();
 }
 

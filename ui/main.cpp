@@ -1,3 +1,5 @@
+#include <csignal>
+
 #include <QDir>
 #include <QFile>
 
@@ -6,6 +8,9 @@
 #include "ui/main_window.h"
 
 int main(int argc, char** argv) {
+  // Past a file-size limit, learning then fails with an error box instead of
+  // the signal ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   murlind::ui::Application application(argc, argv);
   // The phrase file stays where it was found at start-up for the whole run.
   const QString phraseFile = QDir::current().absoluteFilePath(QStringLiteral("fraz.fra"));

@@ -133,6 +133,15 @@ void TForm1::BuildMenu() {
   N5 = Named(MainMenu1->addMenu(QStringLiteral("&?")), "N5", "Справка", "Сведения о программе");
   Help1 = addItem(N5, "Help1", "&Help", "Показывает окно с названием программы и её авторами",
                   &TForm1::Help1Click);
+
+  // "?" needs Shift on most keyboards, which the menu's own mnemonic does not
+  // accept; F10 opens the menu bar as on other desktops.
+  auto openMenu = [this](QKeySequence keys, QMenu* menu) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, MainMenu1, [this, menu] { MainMenu1->setActiveAction(menu->menuAction()); });
+  };
+  openMenu(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Question), N5);
+  openMenu(QKeySequence(Qt::Key_F10), N1);
 }
 
 void TForm1::SetAboutWindow(TForm2* form2) { form2_ = form2; }

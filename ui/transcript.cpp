@@ -16,6 +16,8 @@ Transcript::Transcript(QWidget* parent) : QPlainTextEdit(parent) {
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  verticalScrollBar()->setAccessibleName(QStringLiteral("Прокрутка окна диалога"));
+  verticalScrollBar()->setAccessibleDescription(QStringLiteral("Листает реплики разговора вверх и вниз"));
   static constexpr Cp1251Text kFirstLine{"Мурлинд V1.0."};
   AppendLine(kFirstLine);
 }

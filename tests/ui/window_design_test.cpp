@@ -181,6 +181,32 @@ class WindowDesignTest : public QObject {
     QCOMPARE(help->actions().first()->text(), QStringLiteral("&Help"));
   }
 
+  // "?" is typed with Shift on most layouts; F10 opens the menu bar.
+  void keysOpenTheMenus_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("Alt+Shift+?") << int(Qt::Key_Question) << int(Qt::AltModifier | Qt::ShiftModifier)
+                                 << QStringLiteral("N5");
+    QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << QStringLiteral("N1");
+  }
+
+  void keysOpenTheMenus() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, menu);
+    auto* bar = window_.Find<QMenuBar>("MainMenu1");
+    QVERIFY(!bar->activeAction());
+    QTest::keyClick(window_.Find("Edit1"), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(bar->activeAction());
+    QCOMPARE(bar->activeAction()->menu()->objectName(), menu);
+    QTRY_VERIFY(bar->activeAction()->menu()->isVisible());
+    bar->activeAction()->menu()->close();
+    bar->setActiveAction(nullptr);
+    window_.form().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window_.form()));
+  }
+
   void everyControlHasARussianAccessibleNameAndDescription_data() {
     QTest::addColumn<QString>("name");
     for (const char* name : {"Form1", "Edit1", "Memo1", "BitBtn1", "ToolBar1", "ToolButton1", "ToolButton2",
