@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     joined += p;
   }
   FUZZ_CHECK(memory.bytes() == joined);
+  FUZZ_CHECK(file.Read() == bytes);
 
   // The file's oldest line as the input: known, unless it is also the newest.
   const std::string input = expected.empty() ? std::string(bytes.substr(0, 16)) : expected.front();
