@@ -28,7 +28,12 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   sleep 0.5
   xdotool type --delay 30 "cat sleeps"
   xdotool key Return
-  sleep 1  # the answer is on screen by now
+  # Kill it as soon as the exchange has touched the file (a slow start under
+  # a sanitizer or a busy machine must not turn into a lost keystroke).
+  for _ in $(seq 150); do
+    [[ $(stat -c %s fraz.fra) -gt 12 ]] && break
+    sleep 0.1
+  done
   kill -KILL "$pid"
   wait "$pid" 2>/dev/null || true
 '
