@@ -1,9 +1,9 @@
 #include "ui/cp1251.h"
 
-#include <QHash>
 #include <QStringDecoder>
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 
 namespace murlind::ui {
@@ -11,7 +11,9 @@ namespace {
 
 struct Table {
   std::array<char16_t, 256> toUnicode{};
-  QHash<char16_t, unsigned char> toByte;
+  // Byte + 1 for every UTF-16 unit Windows-1251 holds, 0 elsewhere: a flat
+  // table, because a pasted megabyte is checked character by character.
+  std::array<std::uint16_t, 65536> toByte{};
 
   Table() {
     QStringDecoder decoder("windows-1251");
@@ -20,10 +22,10 @@ struct Table {
       const char byte = static_cast<char>(b);
       const QString decoded = decoder.decode(QByteArrayView(&byte, 1));
       // Every byte must come back as one character, or the round trip breaks.
-      if (decoded.size() != 1 || toByte.contains(decoded[0].unicode()))
+      if (decoded.size() != 1 || toByte[decoded[0].unicode()] != 0)
         qFatal("windows-1251 does not round-trip byte %d", b);
       toUnicode[static_cast<std::size_t>(b)] = decoded[0].unicode();
-      toByte.insert(decoded[0].unicode(), static_cast<unsigned char>(b));
+      toByte[decoded[0].unicode()] = static_cast<std::uint16_t>(b + 1);
     }
   }
 };
@@ -50,10 +52,9 @@ void ForEachCharacter(QStringView text, OnChar onChar) {
 
 std::optional<unsigned char> Cp1251Byte(char32_t character) {
   if (character > 0xFFFF) return std::nullopt;
-  const auto& toByte = TheTable().toByte;
-  const auto found = toByte.constFind(static_cast<char16_t>(character));
-  if (found == toByte.constEnd()) return std::nullopt;
-  return *found;
+  const std::uint16_t entry = TheTable().toByte[character];
+  if (entry == 0) return std::nullopt;
+  return static_cast<unsigned char>(entry - 1);
 }
 
 std::string ToCp1251(QStringView text) {
