@@ -33,20 +33,46 @@ SearchKernel BestKernel() noexcept {
 
 namespace {
 
-// How often each byte value occurs in a sample of [begin, end): small
-// windows spread evenly, about one byte in 64, at most 32 KB in all.
-std::array<std::uint32_t, 256> SampleBytes(const char* bytes, std::uint64_t begin, std::uint64_t end) {
-  std::array<std::uint32_t, 256> counts{};
-  constexpr std::uint64_t kWindow = 256, kMaxWindows = 128;
-  const std::uint64_t length = end - begin;
-  const std::uint64_t windows = std::min<std::uint64_t>(kMaxWindows, length / (64 * kWindow) + 1);
-  const std::uint64_t stride = length / windows;
-  for (std::uint64_t w = 0; w < windows; ++w) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes + begin + w * stride);
-    const std::uint64_t n = std::min(kWindow, length - w * stride);
-    for (std::uint64_t i = 0; i < n; ++i) ++counts[p[i]];
+// A sample of [begin, end): small windows spread evenly, about one byte in
+// 64, at most 32 KB in all.
+struct Sample {
+  static constexpr std::uint64_t kWindow = 256, kMaxWindows = 128;
+  const char* bytes;
+  std::uint64_t begin, stride, windows, length;
+
+  Sample(const char* b, std::uint64_t from, std::uint64_t to)
+      : bytes(b), begin(from), length(to - from) {
+    windows = std::min<std::uint64_t>(kMaxWindows, length / (64 * kWindow) + 1);
+    stride = length / windows;
   }
+  template <class F>
+  void ForEachWindow(F&& f) const {
+    for (std::uint64_t w = 0; w < windows; ++w)
+      f(bytes + begin + w * stride, std::min(kWindow, length - w * stride));
+  }
+  std::uint64_t Size() const {
+    std::uint64_t n = 0;
+    ForEachWindow([&](const char*, std::uint64_t size) { n += size; });
+    return n;
+  }
+};
+
+// How often each byte value occurs in the sample.
+std::array<std::uint32_t, 256> CountBytes(const Sample& sample) {
+  std::array<std::uint32_t, 256> counts{};
+  sample.ForEachWindow([&](const char* p, std::uint64_t n) {
+    for (std::uint64_t i = 0; i < n; ++i) ++counts[static_cast<unsigned char>(p[i])];
+  });
   return counts;
+}
+
+// How many starts in the sample pass the word's filter.
+std::uint64_t CountCandidates(const Sample& sample, std::string_view word, std::uint64_t probeA, std::uint64_t probeB) {
+  std::uint64_t found = 0;
+  sample.ForEachWindow([&](const char* p, std::uint64_t n) {
+    for (std::uint64_t j = 0; j + word.size() <= n; ++j) found += p[j + probeA] == word[probeA] && p[j + probeB] == word[probeB];
+  });
+  return found;
 }
 
 // The offsets of the word's two rarest bytes, the smaller first; any two
@@ -71,7 +97,7 @@ std::pair<std::uint64_t, std::uint64_t> Probes(std::string_view word, const std:
 
 void ScoreWords(std::string_view bytes, std::span<const std::uint64_t> starts, std::span<std::uint64_t> score,
                 std::size_t first, std::size_t last, std::span<const ScoredWord> words, SearchKernel kernel,
-                std::size_t blockBytes) {
+                std::size_t blockBytes, SearchPlan plan) {
   if (first >= last || words.empty()) return;
   using search::Sweep;
   void (*sweep)(Sweep&, const search::Haystack&, std::uint64_t) = search::SweepPortable;
@@ -80,12 +106,15 @@ void ScoreWords(std::string_view bytes, std::span<const std::uint64_t> starts, s
   if (kernel == SearchKernel::kAvx2 && search::HasAvx2()) sweep = search::SweepAvx2;
 #endif
 
-  const search::Haystack hay{bytes.data(), bytes.size(), starts.data(), score.data(), last};
+  std::vector<std::pair<std::size_t, std::uint64_t>> hits;
+  const search::Haystack hay{bytes.data(), bytes.size(), starts.data(), score.data(), last, &hits};
   const std::uint64_t begin = starts[first], end = starts[last];
   // Each word is copied with room behind it, so that it can be compared a
   // whole vector at a time.
   constexpr std::size_t kRoom = 64;
-  const auto counts = SampleBytes(bytes.data(), begin, end);
+  const Sample sample(bytes.data(), begin, end);
+  const auto counts = CountBytes(sample);
+  const double sampled = static_cast<double>(sample.Size());
   std::string copies;
   std::vector<Sweep> sweeps;
   sweeps.reserve(words.size());
@@ -93,7 +122,15 @@ void ScoreWords(std::string_view bytes, std::span<const std::uint64_t> starts, s
     const std::uint64_t m = w.word.size();
     if (m == 0 || m > end - begin) continue;
     const auto [probeA, probeB] = Probes(w.word, counts);
-    sweeps.push_back(Sweep{nullptr, m, w.weight, probeA, probeB, begin, first, starts[first + 1], end - m + 1});
+    // A word that passes the filter at more than one start in eight nodes
+    // goes node by node; a rarer one has its scores added after each block,
+    // as they lie too far apart to be in any cache.
+    const double perNode = static_cast<double>(CountCandidates(sample, w.word, probeA, probeB)) / sampled *
+                           static_cast<double>(end - begin) / static_cast<double>(last - first);
+    const bool byNode = plan == SearchPlan::kChoose ? perNode * 8 > 1 : plan == SearchPlan::kByNode;
+    const bool later = perNode * 8 <= 1;
+    sweeps.push_back(
+        Sweep{nullptr, m, w.weight, probeA, probeB, begin, first, starts[first + 1], end - m + 1, byNode, later});
     copies.append(w.word).append(kRoom, '\0');
   }
   for (std::size_t i = 0, at = 0; i < sweeps.size(); at += sweeps[i++].length + kRoom) sweeps[i].word = copies.data() + at;
@@ -102,6 +139,8 @@ void ScoreWords(std::string_view bytes, std::span<const std::uint64_t> starts, s
   for (std::uint64_t from = begin; !sweeps.empty(); from += block) {
     const std::uint64_t to = end - from > block ? from + block : end;
     for (Sweep& s : sweeps) sweep(s, hay, std::min(to, s.endPos));
+    for (const auto& [node, weight] : hits) score[node] += weight;
+    hits.clear();
     std::erase_if(sweeps, [](const Sweep& s) { return s.pos >= s.endPos; });
   }
 }

@@ -22,6 +22,11 @@ bool KernelRuns(SearchKernel kernel) noexcept;
 // The fastest kernel that runs here.
 SearchKernel BestKernel() noexcept;
 
+// How a word is looked for: by position, jumping from one occurrence to the
+// next node, which suits words that few nodes hold; or node by node, which
+// suits words that most nodes hold. The choice follows a sample of the bytes.
+enum class SearchPlan { kChoose, kByPosition, kByNode };
+
 // How many bytes all words are searched in before the search moves on, so
 // that each word after the first finds them in the cache.
 inline constexpr std::size_t kSearchBlockBytes = 16 * 1024;
@@ -32,6 +37,7 @@ inline constexpr std::size_t kSearchBlockBytes = 16 * 1024;
 // so one sweep per word serves them all.
 void ScoreWords(std::string_view bytes, std::span<const std::uint64_t> starts, std::span<std::uint64_t> score,
                 std::size_t first, std::size_t last, std::span<const ScoredWord> words,
-                SearchKernel kernel = BestKernel(), std::size_t blockBytes = kSearchBlockBytes);
+                SearchKernel kernel = BestKernel(), std::size_t blockBytes = kSearchBlockBytes,
+                SearchPlan plan = SearchPlan::kChoose);
 
 }  // namespace murlind

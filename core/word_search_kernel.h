@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace murlind::search {
 
@@ -20,6 +22,9 @@ struct Haystack {
   const std::uint64_t* starts;
   std::uint64_t* score;
   std::size_t last;  // the sweep covers the nodes before this one
+  // A sweep's hits lie far apart, and their scores in no cache: each is
+  // fetched ahead and the weight is added once the block is done.
+  std::vector<std::pair<std::size_t, std::uint64_t>>* hits;
 };
 
 // One word's sweep, carried from block to block.
@@ -32,6 +37,8 @@ struct Sweep {
   std::size_t node;              // the node that holds pos, or one before it
   std::uint64_t nodeEnd;         // starts[node + 1]
   std::uint64_t endPos;          // one past the last start a whole word fits behind
+  bool byNode;                   // a common word: node by node, see ScanNodes
+  bool later;                    // a rare word: its hits go to Haystack::hits
 };
 
 // The node that holds position q, given that it lies after `node`.
@@ -47,6 +54,16 @@ inline std::size_t NodeAt(const std::uint64_t* starts, std::size_t node, std::si
     (starts[mid] <= q ? lo : hi) = mid;
   }
   return lo;
+}
+
+// NodeAt for the common case of a node close behind: the starts of the next
+// eight nodes are counted without a branch.
+inline std::size_t NextNodeAt(const std::uint64_t* starts, std::size_t node, std::size_t last, std::uint64_t q) {
+  constexpr std::size_t kNear = 8;
+  if (last - node <= kNear) return NodeAt(starts, node, last, q);
+  std::size_t ahead = 0;
+  for (std::size_t k = 1; k <= kNear; ++k) ahead += starts[node + k] <= q;
+  return ahead < kNear ? node + ahead : NodeAt(starts, node + kNear - 1, last, q);
 }
 
 // Candidates among the `count` starts from p, byte by byte, for the end of
@@ -95,12 +112,17 @@ template <class Ops, bool kOneProbe>
     while (mask) {
       const std::uint64_t q = p + static_cast<unsigned>(std::countr_zero(mask));
       if (q >= nodeEnd) {
-        node = NodeAt(starts, node, h.last, q);
+        node = NextNodeAt(starts, node, h.last, q);
         nodeEnd = starts[node + 1];
       }
       bool done = q + m > nodeEnd;  // runs over the node's end, and so would any later start in it
       if (!done && (m <= 2 || Ops::SameWord(b + q, s.word, m, h.size - q))) {
-        score[node] += s.weight;
+        if (s.later) {
+          __builtin_prefetch(score + node, 1);
+          h.hits->emplace_back(node, s.weight);
+        } else {
+          score[node] += s.weight;
+        }
         done = true;
       }
       if (!done) {
@@ -118,6 +140,82 @@ template <class Ops, bool kOneProbe>
   sweep.pos = p;
   sweep.node = node;
   sweep.nodeEnd = nodeEnd;
+}
+
+// The candidates among the 64 starts from p that lie before `count`, with
+// the word's first kExact bytes compared at every start (kExact 1 to 4: the
+// whole word, so no candidate needs a second look), or its two filter bytes.
+template <class Ops, int kExact>
+[[gnu::always_inline]] inline std::uint64_t NodeWindow(const char* p, std::uint64_t count, bool safe, const Sweep& s) {
+  if (count == 0) return 0;
+  std::uint64_t mask;
+  if (!safe) [[unlikely]] {
+    mask = TailMask(p, count < 64 ? count : 64, s);
+    if constexpr (kExact > 2) {
+      for (std::uint64_t j = 0; j < 64 && j < count; ++j)
+        if (std::memcmp(p + j, s.word, kExact) != 0) mask &= ~(std::uint64_t{1} << j);
+    }
+  } else if constexpr (kExact > 0) {
+    mask = Ops::Mask(p, Ops::Splat1(static_cast<unsigned char>(s.word[0])));
+    if constexpr (kExact > 1) mask &= Ops::Mask(p + 1, Ops::Splat1(static_cast<unsigned char>(s.word[1])));
+    if constexpr (kExact > 2) mask &= Ops::Mask(p + 2, Ops::Splat1(static_cast<unsigned char>(s.word[2])));
+    if constexpr (kExact > 3) mask &= Ops::Mask(p + 3, Ops::Splat1(static_cast<unsigned char>(s.word[3])));
+  } else {
+    mask = Ops::Mask(p + s.probeA, Ops::Splat1(static_cast<unsigned char>(s.word[s.probeA])), p + s.probeB,
+                     Ops::Splat1(static_cast<unsigned char>(s.word[s.probeB])));
+  }
+  return count < 64 ? mask & ((std::uint64_t{1} << count) - 1) : mask;
+}
+
+// For a word that most nodes hold, where SweepWord would stop at nearly every
+// node: each node whose text starts in [starts[s.node], until) is looked at
+// as a whole. A node of up to 128 starts takes no branch on its length, nor,
+// for a word of up to four bytes, on whether it holds the word.
+template <class Ops, int kExact>
+[[gnu::always_inline]] inline void ScanNodes(Sweep& sweep, const Haystack& h, std::uint64_t until) {
+  const char* const b = h.bytes;
+  const std::uint64_t* const starts = h.starts;
+  std::uint64_t* const score = h.score;
+  const Sweep s = sweep;
+  const std::uint64_t m = s.length;
+  const std::uint64_t reach = (kExact > 0 ? m - 1 : s.probeB) + 128;  // the bytes two windows read
+  const std::uint64_t safeEnd = h.size >= reach ? h.size - reach + 1 : 0;
+  std::size_t node = s.node;
+  std::uint64_t start = starts[node];
+  while (start < until) {
+    const std::uint64_t end = starts[node + 1];
+    const std::uint64_t count = end - start >= m ? end - start - m + 1 : 0;  // starts a whole word fits behind
+    const bool safe = start < safeEnd;
+    std::uint64_t first = NodeWindow<Ops, kExact>(b + start, count, safe, s);
+    std::uint64_t second = count > 64 ? NodeWindow<Ops, kExact>(b + start + 64, count - 64, safe, s) : 0;
+    bool hit;
+    if constexpr (kExact > 0) {
+      hit = (first | second) != 0;
+    } else {
+      hit = false;
+      for (; first && !hit; first &= first - 1) {
+        const std::uint64_t q = start + static_cast<unsigned>(std::countr_zero(first));
+        hit = Ops::SameWord(b + q, s.word, m, h.size - q);
+      }
+      for (; second && !hit; second &= second - 1) {
+        const std::uint64_t q = start + 64 + static_cast<unsigned>(std::countr_zero(second));
+        hit = Ops::SameWord(b + q, s.word, m, h.size - q);
+      }
+    }
+    // Longer nodes go on 64 starts at a time.
+    for (std::uint64_t off = 128; off < count && !hit; off += 64) {
+      std::uint64_t more = NodeWindow<Ops, 0>(b + start + off, count - off, start + off + s.probeB + 64 <= h.size, s);
+      for (; more && !hit; more &= more - 1) {
+        const std::uint64_t q = start + off + static_cast<unsigned>(std::countr_zero(more));
+        hit = Ops::SameWord(b + q, s.word, m, h.size - q);
+      }
+    }
+    score[node] += hit ? s.weight : 0;
+    ++node;
+    start = end;
+  }
+  sweep.node = node;
+  sweep.pos = start;
 }
 
 }  // namespace murlind::search

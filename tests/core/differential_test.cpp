@@ -165,8 +165,8 @@ class World {
     ASSERT_EQ(ChooseByScore(memory_), expectedChoice);
   }
 
-  // Every search kernel, with blocks of many sizes, against the reference's
-  // scores for the same input.
+  // Every search kernel and plan, with blocks of many sizes, against the
+  // reference's scores for the same input.
   void ScoreEveryWay(const std::string& input) {
     if (!memory_.loaded()) return;
     reference::ScorePhrases(list_, input);
@@ -179,13 +179,16 @@ class World {
     const NodeIndex newest = *memory_.head();
     for (SearchKernel kernel : {SearchKernel::kPortable, SearchKernel::kSse2, SearchKernel::kAvx2}) {
       if (!KernelRuns(kernel)) continue;
-      for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{1000}, kSearchBlockBytes}) {
-        auto score = memory_.scores();
-        std::fill(score.begin(), score.end(), 0);
-        ScoreWords(memory_.bytes(), memory_.starts(), score, 1, newest, words, kernel, block);
-        for (NodeIndex i = 1; i < newest; ++i) {
-          ASSERT_EQ(score[i], byAge_[i]->score) << "kernel " << static_cast<int>(kernel) << ", blocks of " << block
-                                                << ", node " << i << ", input " << Escaped(input);
+      for (SearchPlan plan : {SearchPlan::kChoose, SearchPlan::kByPosition, SearchPlan::kByNode}) {
+        for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{1000}, kSearchBlockBytes}) {
+          auto score = memory_.scores();
+          std::fill(score.begin(), score.end(), 0);
+          ScoreWords(memory_.bytes(), memory_.starts(), score, 1, newest, words, kernel, block, plan);
+          for (NodeIndex i = 1; i < newest; ++i) {
+            ASSERT_EQ(score[i], byAge_[i]->score)
+                << "kernel " << static_cast<int>(kernel) << ", plan " << static_cast<int>(plan) << ", blocks of "
+                << block << ", node " << i << ", input " << Escaped(input);
+          }
         }
       }
     }
