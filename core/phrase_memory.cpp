@@ -25,6 +25,8 @@ void PhraseMemory::LoadPhrases() {
   bytes_ = std::move(buf);
   starts_ = std::move(starts);
   score_.assign(size(), 0);
+  scored_.clear();
+  scoredKnown_ = true;
   count_ = static_cast<Count>(size());
   if (failure != 0) throw IoError(failure);
 }
@@ -58,6 +60,8 @@ void PhraseMemory::ForgetAllButGreeting() {
   std::string(kGreeting.view()).swap(bytes_);
   std::vector<std::uint64_t>{0, kGreeting.size}.swap(starts_);
   std::vector<std::uint64_t>{0}.swap(score_);
+  std::vector<NodeIndex>{}.swap(scored_);
+  scoredKnown_ = true;
   count_ = 0;
 }
 

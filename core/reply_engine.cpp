@@ -39,23 +39,39 @@ std::vector<ScoredWord> DistinctWords(std::string_view input) {
 void ScorePhrases(PhraseMemory& memory, std::string_view input) {
   if (!memory.loaded()) return;
   const NodeIndex newest = *memory.head();
-  auto score = memory.scores();
-  std::fill(score.begin() + 1, score.begin() + static_cast<std::ptrdiff_t>(newest) + 1, 0);
+  std::span<std::uint64_t> score = memory.score_;
+  if (memory.scoredKnown_) {
+    for (NodeIndex i : memory.scored_) score[i] = 0;
+  } else {
+    std::fill(score.begin() + 1, score.begin() + static_cast<std::ptrdiff_t>(newest) + 1, 0);
+  }
+  memory.scored_.clear();
+  memory.scoredKnown_ = true;
   if (newest < 2) return;  // no node lies between head and the greeting
   const std::vector<ScoredWord> words = DistinctWords(input);
-  ScoreWords(memory.bytes(), memory.starts(), score, 1, newest, words);
+  memory.scoredKnown_ = ScoreWords(memory.bytes(), memory.starts(), score, 1, newest, words, BestKernel(),
+                                   kSearchBlockBytes, SearchPlan::kChoose, &memory.scored_);
 }
 
 std::optional<NodeIndex> ChooseByScore(const PhraseMemory& memory) {
   if (!memory.loaded()) return std::nullopt;
-  auto score = memory.scores();
+  std::span<const std::uint64_t> score = memory.score_;
   // On equal scores the older node wins, so the first maximum by age is it.
   NodeIndex best = 0;
   std::uint64_t bestScore = 0;
-  for (NodeIndex i = 1, newest = *memory.head(); i <= newest; ++i) {
-    if (score[i] > bestScore) {
-      bestScore = score[i];
-      best = i;
+  if (memory.scoredKnown_) {
+    for (NodeIndex i : memory.scored_) {
+      if (score[i] > bestScore || (score[i] == bestScore && i < best)) {
+        bestScore = score[i];
+        best = i;
+      }
+    }
+  } else {
+    for (NodeIndex i = 1, newest = *memory.head(); i <= newest; ++i) {
+      if (score[i] > bestScore) {
+        bestScore = score[i];
+        best = i;
+      }
     }
   }
   if (bestScore == 0) return std::nullopt;

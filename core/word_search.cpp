@@ -95,10 +95,10 @@ std::pair<std::uint64_t, std::uint64_t> Probes(std::string_view word, const std:
 
 }  // namespace
 
-void ScoreWords(std::string_view bytes, std::span<const std::uint64_t> starts, std::span<std::uint64_t> score,
+bool ScoreWords(std::string_view bytes, std::span<const std::uint64_t> starts, std::span<std::uint64_t> score,
                 std::size_t first, std::size_t last, std::span<const ScoredWord> words, SearchKernel kernel,
-                std::size_t blockBytes, SearchPlan plan) {
-  if (first >= last || words.empty()) return;
+                std::size_t blockBytes, SearchPlan plan, std::vector<std::size_t>* scored) {
+  if (first >= last || words.empty()) return true;
   using search::Sweep;
   void (*sweep)(Sweep&, const search::Haystack&, std::uint64_t) = search::SweepPortable;
 #if defined(__x86_64__) || defined(__i386__)
@@ -134,15 +134,25 @@ void ScoreWords(std::string_view bytes, std::span<const std::uint64_t> starts, s
     copies.append(w.word).append(kRoom, '\0');
   }
   for (std::size_t i = 0, at = 0; i < sweeps.size(); at += sweeps[i++].length + kRoom) sweeps[i].word = copies.data() + at;
+  // Only rare words' hits pass through `hits`, so only they can be listed,
+  // and only while the list stays short.
+  bool listing =
+      scored && std::all_of(sweeps.begin(), sweeps.end(), [](const Sweep& s) { return s.later && !s.byNode; });
+  const std::size_t kMaxListed = (last - first) / 4 + 16;
   // Block by block, every word in turn: the block is read from memory once.
   const std::uint64_t block = std::max<std::size_t>(blockBytes, 1);
   for (std::uint64_t from = begin; !sweeps.empty(); from += block) {
     const std::uint64_t to = end - from > block ? from + block : end;
     for (Sweep& s : sweeps) sweep(s, hay, std::min(to, s.endPos));
     for (const auto& [node, weight] : hits) score[node] += weight;
+    if (listing) {
+      listing = scored->size() + hits.size() <= kMaxListed;
+      for (const auto& hit : hits) scored->push_back(hit.first);
+    }
     hits.clear();
     std::erase_if(sweeps, [](const Sweep& s) { return s.pos >= s.endPos; });
   }
+  return listing || !scored;
 }
 
 }  // namespace murlind

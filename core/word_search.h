@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace murlind {
 
@@ -35,9 +36,13 @@ inline constexpr std::size_t kSearchBlockBytes = 16 * 1024;
 // text holds the word as a contiguous run of bytes. Node i's text is
 // bytes[starts[i], starts[i + 1]); the nodes lie in the buffer side by side,
 // so one sweep per word serves them all.
-void ScoreWords(std::string_view bytes, std::span<const std::uint64_t> starts, std::span<std::uint64_t> score,
+//
+// With `scored`, the nodes it adds to are appended to it (some maybe twice)
+// when they are few, and it returns whether they were: a caller can then
+// clear and choose among those alone.
+bool ScoreWords(std::string_view bytes, std::span<const std::uint64_t> starts, std::span<std::uint64_t> score,
                 std::size_t first, std::size_t last, std::span<const ScoredWord> words,
                 SearchKernel kernel = BestKernel(), std::size_t blockBytes = kSearchBlockBytes,
-                SearchPlan plan = SearchPlan::kChoose);
+                SearchPlan plan = SearchPlan::kChoose, std::vector<std::size_t>* scored = nullptr);
 
 }  // namespace murlind

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/io_error.h"
@@ -302,7 +303,7 @@ class World {
     for (std::size_t i = 0; i < byAge_.size(); ++i) {
       ASSERT_EQ(memory_.text(i), byAge_[i]->text) << "node " << i;
       if (i > 0) {
-        ASSERT_EQ(memory_.scores()[i], byAge_[i]->score) << "score of node " << i;
+        ASSERT_EQ(std::as_const(memory_).scores()[i], byAge_[i]->score) << "score of node " << i;
       }
     }
   }
