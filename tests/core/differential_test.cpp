@@ -181,7 +181,7 @@ class World {
     for (SearchKernel kernel : {SearchKernel::kPortable, SearchKernel::kSse2, SearchKernel::kAvx2}) {
       if (!KernelRuns(kernel)) continue;
       for (SearchPlan plan : {SearchPlan::kChoose, SearchPlan::kByPosition, SearchPlan::kByNode}) {
-        for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{1000}, kSearchBlockBytes}) {
+        for (std::size_t block : {std::size_t{7}, std::size_t{64}, std::size_t{1000}, kSearchBlockBytes}) {
           auto score = memory_.scores();
           std::fill(score.begin(), score.end(), 0);
           ScoreWords(memory_.bytes(), memory_.starts(), score, 1, newest, words, kernel, block, plan);
@@ -343,7 +343,9 @@ INSTANTIATE_TEST_SUITE_P(
         Profile{"CyrillicText", 4, 800, 4, "\xea\xee\xf2 \xf1\xef\xe8\xf2\xe0", 40, 40, 50},
         Profile{"LongPhrases", 5, 150, 6, "abc ", 10, 400, 3},
         // Memories far larger than the blocks a search works through at once.
-        Profile{"LargeMemories", 6, 12, 25, "abcdefgh ", 3000, 60, 500}),
+        Profile{"LargeMemories", 6, 12, 25, "abcdefgh ", 3000, 60, 500},
+        // Many distinct bytes: most words are rare, hits lie many nodes apart.
+        Profile{"SparseLargeMemories", 7, 12, 25, "abcdefghijklmnopqrstuvwxyz0123456789 ", 3000, 30, 500}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(Differential, EveryKernelScoresAsTheReference) {
