@@ -74,6 +74,14 @@ QString FromCp1251(std::string_view bytes) {
   return text;
 }
 
+bool Cp1251HoldsAll(QStringView text) {
+  // Surrogates have no entry, so a character beyond 0xFFFF fails too.
+  const auto& toByte = TheTable().toByte;
+  for (const QChar c : text)
+    if (toByte[c.unicode()] == 0) return false;
+  return true;
+}
+
 QString Cp1251Representable(QStringView text) {
   QString result;
   result.reserve(text.size());

@@ -16,6 +16,9 @@ namespace murlind::ui {
 std::string ToCp1251(QStringView text);
 QString FromCp1251(std::string_view bytes);
 
+// Whether Windows-1251 holds every character of `text`.
+bool Cp1251HoldsAll(QStringView text);
+
 // `text` with every character Windows-1251 cannot hold replaced by "?", one
 // "?" per character (a surrogate pair is one character).
 QString Cp1251Representable(QStringView text);

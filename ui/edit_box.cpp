@@ -14,12 +14,11 @@ class Cp1251Validator : public QValidator {
  public:
   using QValidator::QValidator;
 
+  // Runs on every change over the whole text, so the usual case only reads.
   State validate(QString& input, int& pos) const override {
-    const QString representable = Cp1251Representable(input);
-    if (representable != input) {
-      pos = static_cast<int>(Cp1251Representable(QStringView(input).left(pos)).size());
-      input = representable;
-    }
+    if (Cp1251HoldsAll(input)) return Acceptable;
+    pos = static_cast<int>(Cp1251Representable(QStringView(input).left(pos)).size());
+    input = Cp1251Representable(input);
     return Acceptable;
   }
 };

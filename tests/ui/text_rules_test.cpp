@@ -104,11 +104,14 @@ class TextRulesTest : public QObject {
     QTest::addRow("greek") << "αβ" << "??";
     QTest::addRow("lone surrogate") << QString(QChar(0xD800)) << "?";
     QTest::addRow("cyrillic untouched") << "кот Ё №" << "кот Ё №";
+    QTest::addRow("question mark of its own") << "кот?" << "кот?";
+    QTest::addRow("foreign character last") << "кот\u4E2D" << "кот?";
   }
   void foreignCharactersBecomeQuestionMarks() {
     QFETCH(QString, text);
     QFETCH(QString, representable);
     QCOMPARE(murlind::ui::Cp1251Representable(text), representable);
+    QCOMPARE(murlind::ui::Cp1251HoldsAll(text), text == representable);
     // Never Ctrl-Z, which would end the phrase file's text.
     QCOMPARE(ToCp1251(text), ToCp1251(representable));
     QVERIFY(ToCp1251(text).find('\x1A') == std::string::npos);
