@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 #include <string>
 #include <vector>
@@ -93,6 +94,42 @@ std::pair<std::uint64_t, std::uint64_t> Probes(std::string_view word, const std:
   return std::minmax(rarest, second);
 }
 
+// The offset of the word's pair of adjacent bytes that the sample suggests
+// is rarest, by how often each of its bytes occurs.
+std::uint64_t Anchor(std::string_view word, const std::array<std::uint32_t, 256>& counts) {
+  std::uint64_t best = 0;
+  double rarest = -1;
+  for (std::size_t i = 0; i + 1 < word.size(); ++i) {
+    const double seen = static_cast<double>(counts[static_cast<unsigned char>(word[i])]) *
+                        static_cast<double>(counts[static_cast<unsigned char>(word[i + 1])]);
+    if (rarest < 0 || seen < rarest) {
+      rarest = seen;
+      best = i;
+    }
+  }
+  return best;
+}
+
+// Adds the sweep to the group as its next member.
+void Join(search::Group& g, search::Sweep& s, std::uint64_t anchor) {
+  const int k = g.size++;
+  const auto bit = static_cast<unsigned char>(1u << k);
+  g.member[k] = &s;
+  g.anchor[k] = anchor;
+  auto mark = [&](unsigned char* table, unsigned nibble) { table[nibble] |= bit, table[nibble + 16] |= bit; };
+  const auto first = static_cast<unsigned char>(s.word[anchor]);
+  mark(g.lo0, first & 15);
+  mark(g.hi0, first >> 4);
+  if (s.length >= 2) {
+    const auto second = static_cast<unsigned char>(s.word[anchor + 1]);
+    mark(g.lo1, second & 15);
+    mark(g.hi1, second >> 4);
+  } else {
+    for (unsigned n = 0; n < 16; ++n) mark(g.lo1, n), mark(g.hi1, n);  // any byte may follow
+  }
+  g.endPos = std::max(g.endPos, s.endPos + anchor);
+}
+
 }  // namespace
 
 bool ScoreWords(std::string_view bytes, std::span<const std::uint64_t> starts, std::span<std::uint64_t> score,
@@ -139,10 +176,33 @@ bool ScoreWords(std::string_view bytes, std::span<const std::uint64_t> starts, s
   bool listing =
       scored && std::all_of(sweeps.begin(), sweeps.end(), [](const Sweep& s) { return s.later && !s.byNode; });
   const std::size_t kMaxListed = (last - first) / 4 + 16;
+
+  // With AVX2 the rare words (all words but the node-by-node ones, for
+  // kTogether) are searched eight at a time; they keep their Sweep for the
+  // bookkeeping, which the groups reach by pointer.
+  std::vector<Sweep> together;
+  std::vector<search::Group> groups;
+#if defined(__x86_64__) || defined(__i386__)
+  if (sweep == search::SweepAvx2 && plan != SearchPlan::kByPosition) {
+    auto joins = [&](const Sweep& s) { return !s.byNode && (s.later || plan == SearchPlan::kTogether); };
+    std::copy_if(sweeps.begin(), sweeps.end(), std::back_inserter(together), joins);
+    std::erase_if(sweeps, joins);
+    groups.resize((together.size() + search::Group::kMax - 1) / search::Group::kMax);
+    for (std::size_t i = 0; i < together.size(); ++i) {
+      search::Group& g = groups[i / search::Group::kMax];
+      if (g.size == 0) g.pos = begin;
+      Join(g, together[i], Anchor(std::string_view(together[i].word, together[i].length), counts));
+    }
+  }
+#endif
   // Block by block, every word in turn: the block is read from memory once.
   const std::uint64_t block = std::max<std::size_t>(blockBytes, 1);
-  for (std::uint64_t from = begin; !sweeps.empty(); from += block) {
+  for (std::uint64_t from = begin; !sweeps.empty() || !groups.empty(); from += block) {
     const std::uint64_t to = end - from > block ? from + block : end;
+#if defined(__x86_64__) || defined(__i386__)
+    for (search::Group& g : groups) search::SweepGroupAvx2(g, hay, std::min(to, g.endPos));
+    std::erase_if(groups, [](const search::Group& g) { return g.pos >= g.endPos; });
+#endif
     for (Sweep& s : sweeps) sweep(s, hay, std::min(to, s.endPos));
     for (const auto& [node, weight] : hits) score[node] += weight;
     if (listing) {

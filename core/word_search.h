@@ -25,8 +25,11 @@ SearchKernel BestKernel() noexcept;
 
 // How a word is looked for: by position, jumping from one occurrence to the
 // next node, which suits words that few nodes hold; or node by node, which
-// suits words that most nodes hold. The choice follows a sample of the bytes.
-enum class SearchPlan { kChoose, kByPosition, kByNode };
+// suits words that most nodes hold. With AVX2, words looked for by position
+// are searched up to eight together. The choice follows a sample of the
+// bytes; the others force one way for every word (kTogether: all words by
+// position and together where the kernel can).
+enum class SearchPlan { kChoose, kByPosition, kByNode, kTogether };
 
 // How many bytes all words are searched in before the search moves on, so
 // that each word after the first finds them in the cache.

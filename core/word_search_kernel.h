@@ -111,23 +111,24 @@ template <class Ops, bool kOneProbe>
     }
     while (mask) {
       const std::uint64_t q = p + static_cast<unsigned>(std::countr_zero(mask));
+      // The word is compared before its node is looked up, the costlier step.
+      if (m > 2 && !Ops::SameWord(b + q, s.word, m, h.size - q)) {
+        mask &= mask - 1;
+        continue;
+      }
       if (q >= nodeEnd) {
         node = NextNodeAt(starts, node, h.last, q);
         nodeEnd = starts[node + 1];
       }
-      bool done = q + m > nodeEnd;  // runs over the node's end, and so would any later start in it
-      if (!done && (m <= 2 || Ops::SameWord(b + q, s.word, m, h.size - q))) {
+      // A hit, or a start that runs over the node's end, as would every later
+      // start in the node: either way the sweep goes on with the next node.
+      if (q + m <= nodeEnd) {
         if (s.later) {
           __builtin_prefetch(score + node, 1);
           h.hits->emplace_back(node, s.weight);
         } else {
           score[node] += s.weight;
         }
-        done = true;
-      }
-      if (!done) {
-        mask &= mask - 1;
-        continue;
       }
       if (nodeEnd >= next) {
         next = nodeEnd;
@@ -140,6 +141,45 @@ template <class Ops, bool kOneProbe>
   sweep.pos = p;
   sweep.node = node;
   sweep.nodeEnd = nodeEnd;
+}
+
+// Up to eight rare words searched in one pass. Each is known by a pair of
+// adjacent bytes, its anchor: for every position, tables indexed by the
+// nibbles of the byte there and of the next one give the words whose anchor
+// may start there, one bit per word.
+struct Group {
+  static constexpr int kMax = 8;
+  Sweep* member[kMax];
+  std::uint64_t anchor[kMax];  // where in the word its pair lies
+  int size = 0;
+  std::uint64_t pos = 0;     // the next position to look at
+  std::uint64_t endPos = 0;  // one past the last position any member's anchor can have
+  // Bit k is set in entry (low nibble of the pair's first byte) of lo0, and
+  // so on; each table is written twice, once for each half of a 32-byte vector.
+  alignas(32) unsigned char lo0[32]{}, hi0[32]{}, lo1[32]{}, hi1[32]{};
+};
+
+// A start that passed a group's filter for this member's word; starts come
+// in increasing order for each member.
+template <class Ops>
+[[gnu::always_inline]] inline void Consider(Sweep& s, std::uint64_t q, const Haystack& h) {
+  if (q < s.pos || q >= s.endPos) return;
+  // The anchor is the whole of a word of up to two bytes. The word is
+  // compared before its node is looked up, which is the costlier step.
+  if (s.length > 2 && !Ops::SameWord(h.bytes + q, s.word, s.length, h.size - q)) return;
+  if (q >= s.nodeEnd) {
+    s.node = NextNodeAt(h.starts, s.node, h.last, q);
+    s.nodeEnd = h.starts[s.node + 1];
+  }
+  if (q + s.length <= s.nodeEnd) {
+    if (s.later) {
+      __builtin_prefetch(h.score + s.node, 1);
+      h.hits->emplace_back(s.node, s.weight);
+    } else {
+      h.score[s.node] += s.weight;
+    }
+  }
+  s.pos = s.nodeEnd;  // a hit, or a start running over the node's end like every later one in it
 }
 
 // The candidates among the 64 starts from p that lie before `count`, with

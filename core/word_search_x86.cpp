@@ -7,6 +7,7 @@
 
 #include <immintrin.h>
 
+#include <bit>
 #include <cstring>
 
 #include "core/word_search_kernel.h"
@@ -105,6 +106,52 @@ void SweepSse2(Sweep& s, const Haystack& h, std::uint64_t until) {
   } else {
     SweepWord<Avx2, false>(s, h, until);
   }
+}
+
+[[gnu::target("avx2")]] void SweepGroupAvx2(Group& g, const Haystack& h, std::uint64_t until) {
+  const char* const b = h.bytes;
+  const __m256i lo0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(g.lo0));
+  const __m256i hi0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(g.hi0));
+  const __m256i lo1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(g.lo1));
+  const __m256i hi1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(g.hi1));
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const std::uint64_t safeEnd = h.size >= 33 ? h.size - 32 : 0;  // both loads stay inside the buffer
+  alignas(32) unsigned char words[32];
+  std::uint64_t r = g.pos;
+  while (r < until) {
+    const std::uint64_t count = until - r < 32 ? until - r : 32;
+    std::uint32_t any;
+    if (r < safeEnd) [[likely]] {
+      const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + r));
+      const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + r + 1));
+      const __m256i m0 = _mm256_and_si256(_mm256_shuffle_epi8(lo0, _mm256_and_si256(x0, nibble)),
+                                          _mm256_shuffle_epi8(hi0, _mm256_and_si256(_mm256_srli_epi16(x0, 4), nibble)));
+      const __m256i m1 = _mm256_and_si256(_mm256_shuffle_epi8(lo1, _mm256_and_si256(x1, nibble)),
+                                          _mm256_shuffle_epi8(hi1, _mm256_and_si256(_mm256_srli_epi16(x1, 4), nibble)));
+      const __m256i m = _mm256_and_si256(m0, m1);
+      any = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(m, _mm256_setzero_si256())));
+      if (count < 32) any &= (std::uint32_t{1} << count) - 1;
+      if (any) _mm256_store_si256(reinterpret_cast<__m256i*>(words), m);
+    } else {
+      any = 0;
+      for (std::uint64_t j = 0; j < count; ++j) {
+        const auto x0 = static_cast<unsigned char>(b[r + j]);
+        const auto x1 = r + j + 1 < h.size ? static_cast<unsigned char>(b[r + j + 1]) : 0;
+        words[j] = g.lo0[x0 & 15] & g.hi0[x0 >> 4] & g.lo1[x1 & 15] & g.hi1[x1 >> 4];
+        if (words[j]) any |= std::uint32_t{1} << j;
+      }
+    }
+    while (any) {
+      const auto j = static_cast<unsigned>(std::countr_zero(any));
+      any &= any - 1;
+      for (unsigned bits = words[j]; bits; bits &= bits - 1) {
+        const auto k = static_cast<unsigned>(std::countr_zero(bits));
+        Consider<Avx2>(*g.member[k], r + j - g.anchor[k], h);
+      }
+    }
+    r += count;
+  }
+  g.pos = r;
 }
 
 bool HasAvx2() noexcept {

@@ -10,6 +10,8 @@ namespace murlind::search {
 inline constexpr bool kHasX86Kernels = true;
 void SweepSse2(Sweep& s, const Haystack& h, std::uint64_t until);
 void SweepAvx2(Sweep& s, const Haystack& h, std::uint64_t until);  // only where HasAvx2()
+// Sweeps a group's positions in [g.pos, until); only where HasAvx2().
+void SweepGroupAvx2(Group& g, const Haystack& h, std::uint64_t until);
 bool HasAvx2() noexcept;
 #else
 inline constexpr bool kHasX86Kernels = false;

@@ -180,7 +180,8 @@ class World {
     const NodeIndex newest = *memory_.head();
     for (SearchKernel kernel : {SearchKernel::kPortable, SearchKernel::kSse2, SearchKernel::kAvx2}) {
       if (!KernelRuns(kernel)) continue;
-      for (SearchPlan plan : {SearchPlan::kChoose, SearchPlan::kByPosition, SearchPlan::kByNode}) {
+      for (SearchPlan plan :
+           {SearchPlan::kChoose, SearchPlan::kByPosition, SearchPlan::kByNode, SearchPlan::kTogether}) {
         for (std::size_t block : {std::size_t{7}, std::size_t{64}, std::size_t{1000}, kSearchBlockBytes}) {
           auto score = memory_.scores();
           std::fill(score.begin(), score.end(), 0);
