@@ -10,6 +10,7 @@
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -105,7 +106,7 @@ class LongLinesTest : public QObject {
     QCOMPARE(memo.bytes(), kFirstLine + "\r\n" + line + "\r\n");
     QCOMPARE(memo.ShownText(), unsplit.toPlainText());
     QCOMPARE(memo.document()->blockCount(), 1 + blocks);
-    QCOMPARE(LongestBlock(*memo.document()), std::max<int>(longest, 13));
+    QCOMPARE(LongestBlock(*memo.document()), std::max(longest, static_cast<int>(kFirstLine.size())));
     QVERIFY(LongestBlock(*memo.document()) <= 2 * kLongestShownBlock);
   }
 
