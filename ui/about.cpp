@@ -10,6 +10,7 @@
 
 #include "ui/about_bevel.h"
 #include "ui/about_picture.h"
+#include "ui/pixel_font.h"
 
 // Set at build time from the CMake cache; a build that names nobody says so.
 #ifndef MURLIND_ABOUT_EMAIL
@@ -19,15 +20,9 @@
 #define MURLIND_ABOUT_HOMEPAGE "не указана"
 #endif
 
-namespace {
+using murlind::ui::PixelFont;
 
-QFont MakeFont(const char* family, int pixelSize, bool bold = false, bool italic = false) {
-  QFont font{QString::fromLatin1(family)};
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  font.setItalic(italic);
-  return font;
-}
+namespace {
 
 struct LabelDesign {
   const char* name;
@@ -63,7 +58,7 @@ TForm2::TForm2(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName("Form2");
   setWindowTitle(QStringLiteral("Автор."));
-  setFont(MakeFont("MS Sans Serif", 11));
+  setFont(PixelFont("MS Sans Serif", 11));
   setFixedSize(536, 331);
   move(203, 124);
   setSizeGripEnabled(false);
@@ -75,20 +70,20 @@ TForm2::TForm2(QWidget* parent)
   const QString homePage = QString::fromUtf8(MURLIND_ABOUT_HOMEPAGE);
   const LabelDesign labels[] = {
       {"Label1", 88, 8, QStringLiteral("Мурлинд V3.0."),
-       MakeFont("Times New Roman", 64, false, true), QColor(0x80, 0x00, 0x00),
+       PixelFont("Times New Roman", 64, false, true), QColor(0x80, 0x00, 0x00),
        QStringLiteral("Мурлинд, версия 3.0"), "Название программы и её версия"},
-      {"Label2", 24, 112, QStringLiteral("Автор:"), MakeFont("MS Sans Serif", 19, true),
+      {"Label2", 24, 112, QStringLiteral("Автор:"), PixelFont("MS Sans Serif", 19, true),
        QColor(0x00, 0x80, 0x00), QStringLiteral("Автор:"),
        "Заголовок сведений о создателях программы"},
       {"Label3", 24, 152, QStringLiteral("Разработчики Мурлинда"),
-       MakeFont("Times New Roman", 19, true), QColor(0xff, 0x00, 0x00),
+       PixelFont("Times New Roman", 19, true), QColor(0xff, 0x00, 0x00),
        QStringLiteral("Разработчики Мурлинда"), "Кто создал программу"},
       {"Label4", 24, 192, QStringLiteral("E-mail: ") + email,
-       MakeFont("Times New Roman", 19, true), QColor(),
+       PixelFont("Times New Roman", 19, true), QColor(),
        QStringLiteral("Электронная почта: ") + email,
        "Адрес электронной почты разработчиков"},
       {"Label5", 24, 232, QStringLiteral("Home Page: ") + homePage,
-       MakeFont("Times New Roman", 19), QColor(0x00, 0x00, 0x80),
+       PixelFont("Times New Roman", 19), QColor(0x00, 0x00, 0x80),
        QStringLiteral("Домашняя страница: ") + homePage,
        "Адрес домашней страницы программы"},
   };
