@@ -22,7 +22,7 @@
 #include "tests/reliability/scratch_mount.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
-#include "tests/ui/immutable.h"
+#include "tests/support/immutable.h"
 
 namespace murlind::testing {
 namespace {

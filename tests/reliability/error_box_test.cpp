@@ -20,7 +20,7 @@
 #include "tests/reliability/fault_makers.h"
 #include "tests/reliability/scratch_mount.h"
 #include "tests/support/temp_folder.h"
-#include "tests/ui/immutable.h"
+#include "tests/support/immutable.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
 

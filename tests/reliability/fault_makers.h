@@ -1,7 +1,7 @@
 #pragma once
 
 // Ways to make the phrase file fail for real: a full disk, a second running
-// copy that holds the lock. (An immutable file: tests/ui/immutable.h.)
+// copy that holds the lock. (An immutable file: tests/support/immutable.h.)
 
 #include <fcntl.h>
 #include <signal.h>

@@ -16,7 +16,7 @@
 
 #include "tests/ui/cp1251_literal.h"
 #include "tests/ui/form_fixture.h"
-#include "tests/ui/immutable.h"
+#include "tests/support/immutable.h"
 #include "tests/ui/modal_script.h"
 #include "tests/ui/ui_test_main.h"
 #include "ui/application.h"
