@@ -17,6 +17,7 @@
 #include "ui/cp1251.h"
 #include "ui/edit_box.h"
 #include "ui/guarded.h"
+#include "ui/ok_button.h"
 #include "ui/pixel_font.h"
 #include "ui/tool_bar.h"
 #include "ui/transcript.h"
@@ -71,7 +72,7 @@ TForm1::TForm1(std::string phraseFile, QWidget* parent)
   Memo1->setGeometry(0, 26, kClientWidth, 223);
   Memo1->setFont(PixelFont("Times New Roman", 16));
 
-  BitBtn1 = Named(new QPushButton(QIcon(QStringLiteral(":/ok.svg")), QStringLiteral("&OK"), client),
+  BitBtn1 = Named(new murlind::ui::OkButton(QIcon(QStringLiteral(":/ok.svg")), QStringLiteral("&OK"), client),
                   "BitBtn1", "OK", "Отправляет фразу из поля ввода: Enter, Alt+O или O на кнопке");
   BitBtn1->setGeometry(488, 256, 57, 25);
   BitBtn1->setIconSize(QSize(16, 16));

@@ -181,6 +181,20 @@ class WindowDesignTest : public QObject {
     QCOMPARE(help->actions().first()->text(), QStringLiteral("&Help"));
   }
 
+  // The default button's look must not hide where the keyboard focus is.
+  void okButtonShowsTheFocus() {
+    auto* edit = window_.Find("Edit1");
+    auto* ok = window_.Find<QPushButton>("BitBtn1");
+    edit->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(edit->hasFocus());
+    const QImage unfocused = ok->grab().toImage();
+    ok->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(ok->hasFocus());
+    const QImage focused = ok->grab().toImage();
+    edit->setFocus(Qt::TabFocusReason);
+    QVERIFY(focused != unfocused);
+  }
+
   // "?" is typed with Shift on most layouts; F10 opens the menu bar.
   void keysOpenTheMenus_data() {
     QTest::addColumn<int>("key");
