@@ -258,4 +258,25 @@ template <class Ops, int kExact>
   sweep.pos = start;
 }
 
+// One word's sweep with the kernel `Ops`: node by node for a word that most
+// nodes hold, by position otherwise. Inlined into each kernel's entry point,
+// so that it compiles for that kernel's instruction set.
+template <class Ops>
+[[gnu::always_inline]] inline void SweepWith(Sweep& s, const Haystack& h, std::uint64_t until) {
+  if (s.byNode) {
+    switch (s.length) {
+      case 1: return ScanNodes<Ops, 1>(s, h, until);
+      case 2: return ScanNodes<Ops, 2>(s, h, until);
+      case 3: return ScanNodes<Ops, 3>(s, h, until);
+      case 4: return ScanNodes<Ops, 4>(s, h, until);
+      default: return ScanNodes<Ops, 0>(s, h, until);
+    }
+  }
+  if (s.length == 1) {
+    SweepWord<Ops, true>(s, h, until);
+  } else {
+    SweepWord<Ops, false>(s, h, until);
+  }
+}
+
 }  // namespace murlind::search

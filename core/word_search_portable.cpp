@@ -37,20 +37,7 @@ struct Portable {
 }  // namespace
 
 void SweepPortable(Sweep& s, const Haystack& h, std::uint64_t until) {
-  if (s.byNode) {
-    switch (s.length) {
-      case 1: return ScanNodes<Portable, 1>(s, h, until);
-      case 2: return ScanNodes<Portable, 2>(s, h, until);
-      case 3: return ScanNodes<Portable, 3>(s, h, until);
-      case 4: return ScanNodes<Portable, 4>(s, h, until);
-      default: return ScanNodes<Portable, 0>(s, h, until);
-    }
-  }
-  if (s.length == 1) {
-    SweepWord<Portable, true>(s, h, until);
-  } else {
-    SweepWord<Portable, false>(s, h, until);
-  }
+  SweepWith<Portable>(s, h, until);
 }
 
 }  // namespace murlind::search

@@ -75,37 +75,11 @@ struct Avx2 {
 }  // namespace
 
 void SweepSse2(Sweep& s, const Haystack& h, std::uint64_t until) {
-  if (s.byNode) {
-    switch (s.length) {
-      case 1: return ScanNodes<Sse2, 1>(s, h, until);
-      case 2: return ScanNodes<Sse2, 2>(s, h, until);
-      case 3: return ScanNodes<Sse2, 3>(s, h, until);
-      case 4: return ScanNodes<Sse2, 4>(s, h, until);
-      default: return ScanNodes<Sse2, 0>(s, h, until);
-    }
-  }
-  if (s.length == 1) {
-    SweepWord<Sse2, true>(s, h, until);
-  } else {
-    SweepWord<Sse2, false>(s, h, until);
-  }
+  SweepWith<Sse2>(s, h, until);
 }
 
 [[gnu::target("avx2")]] void SweepAvx2(Sweep& s, const Haystack& h, std::uint64_t until) {
-  if (s.byNode) {
-    switch (s.length) {
-      case 1: return ScanNodes<Avx2, 1>(s, h, until);
-      case 2: return ScanNodes<Avx2, 2>(s, h, until);
-      case 3: return ScanNodes<Avx2, 3>(s, h, until);
-      case 4: return ScanNodes<Avx2, 4>(s, h, until);
-      default: return ScanNodes<Avx2, 0>(s, h, until);
-    }
-  }
-  if (s.length == 1) {
-    SweepWord<Avx2, true>(s, h, until);
-  } else {
-    SweepWord<Avx2, false>(s, h, until);
-  }
+  SweepWith<Avx2>(s, h, until);
 }
 
 [[gnu::target("avx2")]] void SweepGroupAvx2(Group& g, const Haystack& h, std::uint64_t until) {
