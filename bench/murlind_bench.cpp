@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversation core at 10k, 100k and 1M phrases: the exchange against the
 // plain list walk and against one memchr pass per word, load and learn.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's window with a large vocabulary: how long from making the
 // window to its first answer, and whether the transcript's appends stay
 // cheap after many exchanges. Runs on Qt's offscreen platform.

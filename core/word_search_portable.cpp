@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sweep in plain C++: eight bytes at a time in a 64-bit word.
 
 #include <bit>

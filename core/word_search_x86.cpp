@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sweep with SSE2, which every x86-64 processor has, and with AVX2,
 // compiled for that set alone and taken only where the processor has it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The phrase file's format as a plain byte-by-byte model, kept apart from the

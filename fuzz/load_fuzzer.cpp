@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as the phrase file: loading must not crash, hang or trip a
 // sanitizer, must give what the reading rules give, and one exchange on the
 // loaded memory must answer with a known phrase.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sequence of phrases decoded from the input, learned one by one, then
 // loaded by a fresh copy: the file must hold exactly the bytes the format
 // defines, and the fresh copy must find in it exactly the phrases it defines:

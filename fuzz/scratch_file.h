@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One phrase file per fuzzing process on /dev/shm, where writing and syncing

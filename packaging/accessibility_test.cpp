@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Walks the whole tree a screen reader sees of each window and menu, through
 // Qt's accessibility interfaces, so that a control nobody listed (a scroll
 // bar, a widget added later) cannot go unnamed.

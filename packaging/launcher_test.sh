@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the configured launcher beside a stand-in program that records the
 # folder it was started in and its arguments, one case per row below.
 #

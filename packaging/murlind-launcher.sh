@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts Murlind inside the user's own data folder: the program keeps its
 # phrase file "fraz.fra" in the folder it is started in, so starting it
 # always here makes the vocabulary outlast each run. Only the folder is

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # needs: desktop-file-utils appstream
 #
 # Installs a configured and built tree into a throw-away prefix and checks

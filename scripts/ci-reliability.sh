@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # needs: cmake ninja-build clang libclang-rt-14-dev valgrind libgtest-dev
 # The reliability steps of CI: each libFuzzer target runs for a while from the
 # seed corpus (about a minute for both), then the core tests run under

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Мурлинд and starts it in a working folder of its own, run/, where its
 # phrase file run/fraz.fra lives. Usage: scripts/run.sh
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The about window's part of murlind_ui; included from ui/CMakeLists.txt.
 find_package(Qt6 REQUIRED COMPONENTS Svg)
 

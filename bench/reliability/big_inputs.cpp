@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Big and odd inputs: how long loading and one exchange take and how much
 // memory the process peaks at. Each case runs in its own child process, so
 // that its peak resident size (ru_maxrss) is its own.

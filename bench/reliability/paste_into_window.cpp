@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A megabyte pasted from the clipboard into the real main window's edit box
 // and sent: how long the window is busy, step by step, and the process's peak
 // memory. Runs offscreen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about window as the program shows it: opened from the main window's
 // menu and toolbar, modal, and gone again without a trace.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about window on its own: its design, its keys and its one-object life.
 
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fast engine against the plain list walk: random memories, built through
 // the real phrase file, and random inputs must give the same scores, the same
 // choice, the same answer, transcript and phrase-file bytes.

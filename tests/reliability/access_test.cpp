@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The phrase file cannot be written, or is swapped for something else, while
 // the program runs: the error is reported, memory keeps the phrase, the file
 // gets none of it, and no answer is shown for it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program is killed (SIGKILL) the moment its answer appears: the phrase
 // it just learned must already be in the file when it starts again.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The disk fills up while a phrase is appended: the file must get back exactly
 // the bytes it had, so that no fragment of the phrase joins the next one.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults met through the real main window: the error box must show the core's
 // message with its full stop, the transcript the echo without an answer, and
 // once the fault is gone the program must carry on with a whole next line.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under a virtual X server: a phrase typed into the edit box
 # and sent with Enter, then the program killed with SIGKILL. The phrase must be
 # in the phrase file, whole and on its own line, with nothing else added.

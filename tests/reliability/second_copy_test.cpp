@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second running copy of the program, a real process, holds the phrase
 // file's lock: this copy must report the conflict at once, never wait, and
 // never put a byte into the file meanwhile.

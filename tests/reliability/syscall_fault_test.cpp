@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults that no file system here produces on demand (EIO from the disk, no
 // free file handle, a failing sync), injected into one system call of a child
 // process: the error must carry the right code and the file must keep its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two running copies of the program learn into one phrase file, as real
 // processes: every phrase reported as learned is in the file exactly once,
 // whole and on its own line, and nothing else is.

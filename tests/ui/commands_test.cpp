@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The File commands but saving: clear the transcript, erase the phrase file,
 // exit; and the about window from the menu and the toolbar.
 

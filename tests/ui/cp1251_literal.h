@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // "кот"_cp: the Windows-1251 bytes of a literal, made at compile time by the

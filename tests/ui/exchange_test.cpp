@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One exchange from the keyboard or the mouse, the edit box's rules, the
 // focus, and the transcript's lines and bytes.
 

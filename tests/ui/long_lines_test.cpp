@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Very long transcript lines: shown as several blocks, read and copied as the
 // one line they are, saved byte for byte.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the transcript: the dialog, the bytes written, replacing a file,
 // the path offered again, and the failures that must leave a file intact.
 

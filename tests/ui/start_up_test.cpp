@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: loading the phrase file on the main window's first show, and the
 // error box that every failure reaches, also from outside a handler.
 

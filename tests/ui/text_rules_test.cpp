@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small text rules of the window side: the application's title, the
 // error box's full stop, and Windows-1251 at the boundary.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as designed: places and sizes, fonts, title bar, glyphs,
 // tooltips, menus and the names a screen reader hears.
 
