@@ -13,6 +13,7 @@
 
 #include <utility>
 
+#include "core/cp1251_text.h"
 #include "core/reply_engine.h"
 #include "ui/about.h"
 #include "ui/cp1251.h"
@@ -72,6 +73,8 @@ TForm1::TForm1(std::string phraseFile, QWidget* parent)
                 "Реплики разговора, по одной в строке; только для чтения");
   Memo1->setGeometry(0, 26, kClientWidth, 223);
   Memo1->setFont(PixelFont("Times New Roman", 16));
+  static constexpr murlind::Cp1251Text kFirstLine{"Мурлинд V1.0."};
+  Memo1->AppendLine(kFirstLine);
 
   BitBtn1 = Named(new murlind::ui::OkButton(QIcon(QStringLiteral(":/ok.svg")), QStringLiteral("&OK"), client),
                   "BitBtn1", "OK", "Отправляет фразу из поля ввода: Enter, Alt+O или O на кнопке");

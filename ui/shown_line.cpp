@@ -1,9 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Cutting long transcript lines into blocks and joining them again.
 #include "ui/shown_line.h"
+
+#include <QApplication>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
 
 #include <utility>
 
 namespace murlind::ui {
+namespace {
+
+// The user state of a block that continues the line of the block above it.
+constexpr int kContinuedBlock = 1;
+
+// The blocks of the selection that begin at a display cut, last first.
+template <class OnBlock>
+void ForEachCutBackwards(const QTextCursor& selection, OnBlock onBlock) {
+  const int start = selection.selectionStart();
+  for (QTextBlock block = selection.document()->findBlock(selection.selectionEnd());
+       block.isValid() && block.position() > start; block = block.previous()) {
+    if (block.userState() == kContinuedBlock) onBlock(block);
+  }
+}
+
+}  // namespace
 
 ShownLine SplitForDisplay(QString line) {
   std::vector<qsizetype> cuts;
@@ -40,6 +64,72 @@ ShownLine SplitForDisplay(QString line) {
   }
   shown.text.append(QStringView(line).sliced(from));
   return shown;
+}
+
+void AppendShownLine(QPlainTextEdit& box, QString line) {
+  const ShownLine shown = SplitForDisplay(std::move(line));
+  QTextDocument* document = box.document();
+  // An empty box takes the first line into its one empty block.
+  const int first = document->isEmpty() ? 0 : document->blockCount();
+  box.appendPlainText(shown.text);
+  if (shown.continuedBlocks.empty()) return;
+  QTextBlock block = document->findBlockByNumber(first);
+  int number = 0;
+  for (const int continued : shown.continuedBlocks) {
+    for (; number < continued; ++number) block = block.next();
+    block.setUserState(kContinuedBlock);
+  }
+}
+
+QTextDocumentFragment JoinedSelection(const QTextCursor& selection) {
+  // A document without a layout of its own, so editing it lays nothing out.
+  QTextDocument joined;
+  joined.setUndoRedoEnabled(false);
+  QTextCursor cursor(&joined);
+  cursor.insertFragment(selection.selection());
+  const int start = selection.selectionStart();
+  ForEachCutBackwards(selection, [&](const QTextBlock& block) {
+    cursor.setPosition(block.position() - 1 - start);
+    cursor.deleteChar();
+  });
+  return QTextDocumentFragment(&joined);
+}
+
+QMimeData* JoinedMimeData(const QTextCursor& selection) {
+  const QTextDocumentFragment joined = JoinedSelection(selection);
+  auto* data = new QMimeData;
+  data->setText(joined.toPlainText());
+  data->setHtml(joined.toHtml());
+  return data;
+}
+
+std::optional<QTextCursor> WholeLineOf(const QTextCursor& blockSelection) {
+  const QTextDocument* document = blockSelection.document();
+  QTextBlock first = document->findBlock(blockSelection.selectionStart());
+  if (!blockSelection.hasSelection() || blockSelection.selectionStart() != first.position())
+    return std::nullopt;
+  QTextBlock last = first;
+  while (first.userState() == kContinuedBlock) first = first.previous();
+  while (last.next().userState() == kContinuedBlock) last = last.next();
+  if (first == last) return std::nullopt;
+  QTextCursor line(blockSelection);
+  line.setPosition(first.position());
+  line.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+  line.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);  // its line end, as Qt's
+  return line;
+}
+
+void TripleClick::DoubleClicked(QPointF at) {
+  sinceDoubleClick_.start();
+  doubleClickPoint_ = at;
+}
+
+bool TripleClick::Pressed(QPointF at) {
+  const bool third = sinceDoubleClick_.isValid() &&
+                     !sinceDoubleClick_.hasExpired(QApplication::doubleClickInterval()) &&
+                     (at - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance();
+  sinceDoubleClick_.invalidate();
+  return third;
 }
 
 }  // namespace murlind::ui

@@ -1,21 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The dialogue window `Memo1`: a read-only text box and the bytes it shows.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
-#include <QPointF>
 
 #include <string>
 #include <string_view>
 
-class QTextDocumentFragment;
+#include "ui/shown_line.h"
 
 namespace murlind::ui {
 
-// The dialogue window `Memo1`: read-only lines on screen, and beside them the
-// transcript's bytes, each line followed by CR LF, which is what gets saved.
-// A very long line is shown as several blocks (see shown_line.h); the reader
-// sees the same text, and copying and a triple click take the whole line.
+// Beside the lines on screen it keeps the transcript's bytes, each line
+// followed by CR LF, which is what gets saved. A very long line is shown as
+// several blocks (see shown_line.h); the reader sees the same text, and
+// copying and a triple click take the whole line.
 class Transcript : public QPlainTextEdit {
   Q_OBJECT
 
@@ -23,7 +22,7 @@ class Transcript : public QPlainTextEdit {
   explicit Transcript(QWidget* parent = nullptr);
 
   void AppendLine(std::string_view line);
-  // Removes every line, the first one included.
+  // Removes every line.
   void ClearLines();
   const std::string& bytes() const { return bytes_; }
 
@@ -36,13 +35,8 @@ class Transcript : public QPlainTextEdit {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
-  QTextDocumentFragment Joined(const QTextCursor& selection) const;
-  void SelectWholeLine();
-
   std::string bytes_;
-  // A press soon after a double click, near it, is a triple click.
-  QElapsedTimer sinceDoubleClick_;
-  QPointF doubleClickPoint_;
+  TripleClick tripleClick_;
 };
 
 }  // namespace murlind::ui

@@ -192,10 +192,12 @@ class ExchangeTest : public QObject {
 
   void transcriptKeepsBytesBesideTheLines() {
     murlind::ui::Transcript memo;
-    QCOMPARE(memo.bytes(), std::string("Мурлинд V1.0.\r\n"_cp));
+    QCOMPARE(memo.bytes(), std::string());
+    memo.AppendLine("Мурлинд V1.0."_cp);
     memo.AppendLine("Вы:a\nb"_cp);  // an LF inside a phrase is text, not a line end
     memo.AppendLine("");
     QCOMPARE(memo.bytes(), std::string("Мурлинд V1.0.\r\nВы:a\nb\r\n\r\n"_cp));
+    QCOMPARE(memo.toPlainText(), QStringLiteral("Мурлинд V1.0.\nВы:a\nb\n"));
     memo.ClearLines();
     QCOMPARE(memo.bytes(), std::string());
     QCOMPARE(memo.toPlainText(), QString());

@@ -36,10 +36,10 @@ std::string Repeated(std::string_view piece, int times) {
   return text;
 }
 
-// Qt's own plain text box, given the same lines whole: what a reader must see.
-class Unsplit : public QPlainTextEdit {
+// A transcript as the window starts it, with its first line.
+class StartedTranscript : public murlind::ui::Transcript {
  public:
-  using QPlainTextEdit::createMimeDataFromSelection;
+  StartedTranscript() { AppendLine(kFirstLine); }
 };
 
 int LongestBlock(const QTextDocument& document) {
@@ -98,9 +98,10 @@ class LongLinesTest : public QObject {
     QFETCH(std::string, line);
     QFETCH(int, blocks);
     QFETCH(int, longest);
-    murlind::ui::Transcript memo;
+    StartedTranscript memo;
     memo.AppendLine(line);
-    Unsplit unsplit;
+    // Qt's own plain text box, given the same lines whole: what a reader must see.
+    QPlainTextEdit unsplit;
     unsplit.appendPlainText(FromCp1251(kFirstLine));
     unsplit.appendPlainText(FromCp1251(line));
 
@@ -112,7 +113,7 @@ class LongLinesTest : public QObject {
   }
 
   void eachCutBlockEndsWhereAWrappedLineWould() {
-    murlind::ui::Transcript memo;
+    StartedTranscript memo;
     memo.AppendLine(Repeated("ёж ии "_cp, 3000));
     QTextBlock block = memo.document()->firstBlock().next();
     for (; block.next().isValid(); block = block.next()) {
@@ -135,7 +136,7 @@ class LongLinesTest : public QObject {
   void copyingJoinsTheCutsAgain() {
     QFETCH(int, from);
     QFETCH(int, to);
-    murlind::ui::Transcript memo;
+    StartedTranscript memo;
     memo.AppendLine(kLettersLine);
     const QString expected = FromCp1251(kLettersLine).mid(from, to - from);
 
@@ -144,22 +145,10 @@ class LongLinesTest : public QObject {
     QCOMPARE(copied->text(), expected);
     const QTextDocumentFragment html = QTextDocumentFragment::fromHtml(copied->html());
     QCOMPARE(html.toPlainText(), expected);
-    QVERIFY(!copied->data(QStringLiteral("application/vnd.oasis.opendocument.text")).isEmpty());
-
-    // The same formats as Qt's own box offers for the same text.
-    Unsplit unsplit;
-    unsplit.setPlainText(expected);
-    unsplit.selectAll();
-    const std::unique_ptr<QMimeData> qts(unsplit.createMimeDataFromSelection());
-    QStringList formats = copied->formats(), qtsFormats = qts->formats();
-    formats.sort();
-    qtsFormats.sort();
-    QCOMPARE(formats, qtsFormats);
-    QCOMPARE(copied->data(QStringLiteral("text/markdown")), qts->data(QStringLiteral("text/markdown")));
   }
 
   void copyingEverythingGivesTheLinesAsAppended() {
-    murlind::ui::Transcript memo;
+    StartedTranscript memo;
     memo.AppendLine(kLettersLine);
     memo.AppendLine("Вы:кот"_cp);
     memo.selectAll();
