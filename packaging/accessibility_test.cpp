@@ -97,17 +97,17 @@ class AccessibilityTest : public QObject {
   void everyControlIsNamedAndDescribed() {
     QFETCH(QString, where);
     murlind::testing::FormOnFile fixture;
-    TForm2 about(&fixture.form());
-    fixture.form().SetAboutWindow(&about);
+    TForm2* about = fixture.form().findChild<TForm2*>(QStringLiteral("Form2"));
+    QVERIFY(about);
     QVERIFY(fixture.Show());
 
     QWidget* root = nullptr;
     if (where == QStringLiteral("Form1")) {
       root = &fixture.form();
     } else if (where == QStringLiteral("Form2")) {
-      about.show();
-      QVERIFY(QTest::qWaitForWindowExposed(&about));
-      root = &about;
+      about->show();
+      QVERIFY(QTest::qWaitForWindowExposed(about));
+      root = about;
     } else {
       auto* menu = fixture.form().findChild<QMenu*>(where);
       QVERIFY(menu != nullptr);

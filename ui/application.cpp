@@ -4,7 +4,7 @@
 #include <QFont>
 #include <QIcon>
 
-#include "ui/error_box.h"
+#include "ui/message_box.h"
 
 namespace murlind::ui {
 

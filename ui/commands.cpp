@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "ui/dialogs.h"
+#include "ui/message_box.h"
 #include "ui/main_window.h"
 #include "ui/save_dialog.h"
 #include "ui/tool_bar.h"

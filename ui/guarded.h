@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "ui/error_box.h"
+#include "ui/message_box.h"
 
 // Qt does not promise that an exception crosses its signal-slot machinery, so
 // every handler runs behind this wrapper: an error stops the handler, is shown

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Start-up: the application, the main window and the event loop.
 #include <csignal>
 
 #include <QDir>
 #include <QFile>
 
-#include "ui/about.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
 
@@ -16,8 +16,6 @@ int main(int argc, char** argv) {
   // The phrase file stays where it was found at start-up for the whole run.
   const QString phraseFile = QDir::current().absoluteFilePath(QStringLiteral("fraz.fra"));
   TForm1 Form1(QFile::encodeName(phraseFile).toStdString());
-  TForm2 Form2(&Form1);
-  Form1.SetAboutWindow(&Form2);
   Form1.show();
   return application.exec();
 }

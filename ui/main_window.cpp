@@ -104,6 +104,8 @@ TForm1::TForm1(std::string phraseFile, QWidget* parent)
 
   setFixedSize(kClientWidth, menuHeight + kClientHeight);
   move(211, 115);
+
+  Form2 = new TForm2(this);
 }
 
 TForm1::~TForm1() = default;
@@ -149,8 +151,6 @@ void TForm1::BuildMenu() {
   openMenu(QKeySequence(Qt::Key_F10), N1);
 }
 
-void TForm1::SetAboutWindow(TForm2* form2) { form2_ = form2; }
-
 void TForm1::SetVocabularyLabel(murlind::Count count) {
   ToolBar1->SetVocabulary(murlind::ui::FromCp1251(murlind::VocabularyCaption(count)));
 }
@@ -194,8 +194,6 @@ void TForm1::BitBtn1Click() {
       [this](murlind::Count count) { SetVocabularyLabel(count); });
 }
 
-void TForm1::Help1Click() {
-  if (form2_) form2_->exec();
-}
+void TForm1::Help1Click() { Form2->exec(); }
 
 void TForm1::ToolButton5Click() { Help1Click(); }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 #include <string>
@@ -31,9 +30,6 @@ class TForm1 : public QWidget {
   explicit TForm1(std::string phraseFile, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // The about window, shown modally by "&Help" and its toolbar button.
-  void SetAboutWindow(TForm2* form2);
-
  protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,7 +54,6 @@ class TForm1 : public QWidget {
   murlind::PhraseMemory memory_;
   bool shownBefore_ = false;
   QString lastSavePath_;  // offered again by the next save
-  QPointer<TForm2> form2_;
 
   QMenuBar* MainMenu1;
   QMenu* N1;
@@ -73,4 +68,5 @@ class TForm1 : public QWidget {
   murlind::ui::Transcript* Memo1;
   murlind::ui::EditBox* Edit1;
   QPushButton* BitBtn1;
+  TForm2* Form2;  // the about window, made hidden with this one
 };

@@ -1,23 +1,110 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Builds and shows the program's message boxes.
 #include "ui/message_box.h"
 
-#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QShowEvent>
 
+#include <exception>
+#include <initializer_list>
+#include <new>
+#include <string>
+
+#include "ui/application.h"
+#include "ui/cp1251.h"
 #include "ui/screen_placement.h"
 
 namespace murlind::ui {
+namespace {
 
-MessageBox::MessageBox(Icon icon, const QString& caption, const QString& text,
-                       StandardButtons buttons)
-    : QMessageBox(icon, caption, text, buttons) {
-  setTextFormat(Qt::PlainText);
-  for (QAbstractButton* button : this->buttons()) button->setIcon(QIcon());
+// Qt places a message box over its parent window; the program's go in the
+// middle of the screen.
+class CentredMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    if (!event->spontaneous()) PlaceOnScreen(this, 2);
+  }
+};
+
+struct BoxDesign {
+  const char* name;
+  const char* accessibleName;
+  QMessageBox::Icon icon;
+  QString caption;
+  QString text;
+};
+
+struct ButtonDesign {
+  QMessageBox::StandardButton which;
+  const char* text;
+};
+
+// Shows the box modally, the first button the default and the last one
+// Escape's; says which button closed it.
+QMessageBox::StandardButton Ask(const BoxDesign& design, std::initializer_list<ButtonDesign> buttons) {
+  CentredMessageBox box(design.icon, design.caption, design.text, QMessageBox::NoButton);
+  box.setObjectName(QString::fromLatin1(design.name));
+  box.setTextFormat(Qt::PlainText);
+  box.setAccessibleName(QString::fromUtf8(design.accessibleName));
+  box.setAccessibleDescription(design.text);
+  QPushButton* first = nullptr;
+  QPushButton* last = nullptr;
+  for (const ButtonDesign& button : buttons) {
+    last = box.addButton(button.which);
+    last->setText(QString::fromUtf8(button.text));
+    last->setIcon(QIcon());
+    if (!first) first = last;
+  }
+  box.setDefaultButton(first);
+  box.setEscapeButton(last);
+  box.exec();
+  return box.standardButton(box.clickedButton());
 }
 
-void MessageBox::showEvent(QShowEvent* event) {
-  QMessageBox::showEvent(event);
-  if (!event->spontaneous()) PlaceOnScreen(this, 2);
+}  // namespace
+
+bool AskYesNo(const QString& question) {
+  return Ask({"Question", "Вопрос", QMessageBox::Warning, QStringLiteral("Warning"), question},
+             {{QMessageBox::Yes, "&Yes"}, {QMessageBox::No, "&No"}}) == QMessageBox::Yes;
+}
+
+void ShowConfirmation(const QString& message) {
+  Ask({"Confirmation", "Сообщение", QMessageBox::NoIcon, ApplicationTitle(), message},
+      {{QMessageBox::Ok, "OK"}});
+}
+
+QString WithFullStop(const QString& message) {
+  if (message.isEmpty()) return message;
+  const std::string bytes = ToCp1251(QStringView(message).right(message.back().isLowSurrogate() ? 2 : 1));
+  if (static_cast<unsigned char>(bytes.back()) > static_cast<unsigned char>('.'))
+    return message + u'.';
+  return message;
+}
+
+void ShowErrorBox(const QString& message) noexcept {
+  try {
+    Ask({"ErrorBox", "Ошибка", QMessageBox::Critical, ApplicationTitle(), WithFullStop(message)},
+        {{QMessageBox::Ok, "OK"}});
+  } catch (...) {
+    // Nothing is left that could show it.
+  }
+}
+
+void ShowCurrentError() noexcept {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    ShowErrorBox(QStringLiteral("Out of memory"));
+  } catch (const std::exception& error) {
+    ShowErrorBox(QString::fromUtf8(error.what()));
+  } catch (...) {
+    ShowErrorBox(QStringLiteral("Unknown error"));
+  }
 }
 
 }  // namespace murlind::ui

@@ -50,14 +50,13 @@ class Program {
   Program() {
     WriteFile(folder.File("fraz.fra"), "cat\r\ndog\r\n");
     form1 = std::make_unique<TForm1>(folder.File("fraz.fra"));
-    form2 = new TForm2(form1.get());
-    form1->SetAboutWindow(form2);
+    form2 = form1->findChild<TForm2*>(QStringLiteral("Form2"));
     form1->show();
     if (!QTest::qWaitForWindowActive(form1.get())) return;
     edit = form1->findChild<QLineEdit*>("Edit1");
     transcript = form1->findChild<murlind::ui::Transcript*>("Memo1");
     vocabulary = form1->findChild<QLabel*>("Label1");
-    if (!edit || !transcript || !vocabulary) return;
+    if (!form2 || !edit || !transcript || !vocabulary) return;
     Type(form1->windowHandle(), "cat sleeps");
     QTest::keyClick(form1->windowHandle(), Qt::Key_Return);
     ready = edit->text() == "cat sleeps" &&

@@ -236,19 +236,19 @@ class CommandsTest : public QObject {
   void aboutWindowOpensModally() {
     QFETCH(Command, about);
     FormOnFile window(kFile);
-    TForm2 form2(&window.form());
-    window.form().SetAboutWindow(&form2);
+    TForm2* form2 = window.form().findChild<TForm2*>(QStringLiteral("Form2"));
+    QVERIFY(form2);
     QVERIFY(window.Show());
     bool wasModal = false;
     ModalScript script;
     script.Then<TForm2>([&](TForm2* shown) {
-      wasModal = shown == &form2 && shown->isModal();
+      wasModal = shown == form2 && shown->isModal();
       shown->reject();
     });
     about(window);
     QVERIFY2(script.Finished(), qPrintable(script.unexpected().join(u'\n')));
     QVERIFY(wasModal);
-    QVERIFY(!form2.isVisible());
+    QVERIFY(!form2->isVisible());
   }
 };
 

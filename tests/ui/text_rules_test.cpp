@@ -10,7 +10,7 @@
 #include "tests/ui/ui_test_main.h"
 #include "ui/application.h"
 #include "ui/cp1251.h"
-#include "ui/error_box.h"
+#include "ui/message_box.h"
 
 using namespace murlind::testing;
 using murlind::ui::FromCp1251;
