@@ -7,12 +7,16 @@ namespace murlind::ui {
 
 // `SaveDialog1`: Qt's own save dialog for text files, with no overwrite
 // question, opening centred horizontally on the screen and one third of the
-// free height from its top.
+// free height from its top. A name the folder cannot hold is taken like any
+// other, so that trying to create it reports why.
 class SaveDialog : public QFileDialog {
   Q_OBJECT
 
  public:
   explicit SaveDialog(QWidget* parent = nullptr);
+
+ public slots:
+  void accept() override;
 
  protected:
   void showEvent(QShowEvent* event) override;

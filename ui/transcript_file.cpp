@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/transcript_file.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace murlind::ui {
@@ -25,19 +28,36 @@ bool WriteAll(QFileDevice& file, std::string_view bytes) {
          file.error() == QFileDevice::NoError;
 }
 
+void WriteInPlace(const QString& path, std::string_view bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) CannotCreate(path);
+  if (!WriteAll(file, bytes)) WriteFailed();
+}
+
+// QSaveFile falls back by itself when the folder's permissions refuse the
+// temporary file; an immutable folder refuses it with EPERM instead, which
+// it does not take for the same case.
+bool FolderRefusesNewFiles(const QFileInfo& target) {
+  const QByteArray folder = QFile::encodeName(target.absolutePath());
+  return ::access(folder.constData(), W_OK) != 0 && (errno == EPERM || errno == EACCES);
+}
+
 }  // namespace
 
 void WriteTranscriptFile(const QString& path, std::string_view bytes) {
   const QFileInfo target(path);
   if (target.exists() && !target.isFile() && !target.isDir()) {
     // Renaming over a device or a pipe would replace it with a plain file.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) CannotCreate(path);
-    if (!WriteAll(file, bytes)) WriteFailed();
+    WriteInPlace(path, bytes);
     return;
   }
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) CannotCreate(path);
+  file.setDirectWriteFallback(true);
+  if (!file.open(QIODevice::WriteOnly)) {
+    if (!target.isFile() || !FolderRefusesNewFiles(target)) CannotCreate(path);
+    WriteInPlace(path, bytes);
+    return;
+  }
   if (!WriteAll(file, bytes)) {
     file.cancelWriting();
     WriteFailed();

@@ -3,6 +3,7 @@
 // the path offered again, and the failures that must leave a file intact.
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -18,9 +19,11 @@
 #include "tests/ui/cp1251_literal.h"
 #include "tests/ui/form_fixture.h"
 #include "tests/support/immutable.h"
+#include "tests/support/unprivileged.h"
 #include "tests/ui/modal_script.h"
 #include "tests/ui/ui_test_main.h"
 #include "ui/application.h"
+#include "ui/transcript_file.h"
 
 using namespace murlind::testing;
 
@@ -245,7 +248,7 @@ class SaveTest : public QObject {
   void failedSaveReportsAndKeepsTheOldFile_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");  // %1: the chosen path
-    QTest::addRow("folder refuses new files") << "immutable folder" << "Cannot create file %1.";
+    QTest::addRow("immutable folder, no such file yet") << "immutable folder" << "Cannot create file %1.";
     QTest::addRow("a file where a folder should be") << "file as folder" << "Cannot create file %1.";
     QTest::addRow("no folder at all") << "missing folder" << "Cannot create file %1.";
     QTest::addRow("writing stops part-way") << "size limit" << "Stream write error.";
@@ -265,8 +268,8 @@ class SaveTest : public QObject {
     std::unique_ptr<FileSizeLimit> limit;
     if (kind == u"immutable folder") {
       fs::create_directory(folder / "locked");
-      target = folder / "locked" / "old.txt";
-      WriteFile(target.string(), earlier);
+      WriteFile((folder / "locked" / "other.txt").string(), earlier);
+      target = folder / "locked" / "new.txt";
       locked = std::make_unique<Immutable>((folder / "locked").string());
       if (!locked->on()) QSKIP("this file system refuses chattr +i");
     } else if (kind == u"file as folder") {
@@ -290,13 +293,98 @@ class SaveTest : public QObject {
     QCOMPARE(seen.box.icon, QMessageBox::Critical);
     QCOMPARE(seen.box.caption, murlind::ui::ApplicationTitle());
     locked.reset();
+    if (kind == u"immutable folder") {
+      QVERIFY(!fs::exists(target));
+      QCOMPARE(ReadFile((folder / "locked" / "other.txt").string()), earlier);
+    }
     if (kind == u"immutable folder" || kind == u"size limit") {
-      QCOMPARE(ReadFile(target.string()), earlier);
+      if (kind == u"size limit") QCOMPARE(ReadFile(target.string()), earlier);
       QCOMPARE(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()),
                target.parent_path() == folder ? 2 : 1);  // no stray temporary file
     }
     if (kind == u"file as folder") QCOMPARE(ReadFile((folder / "plain.txt").string()), earlier);
     if (kind == u"full device") QVERIFY(fs::is_character_file("/dev/full"));
+  }
+
+  // Root meets an immutable folder; anyone else meets one without write
+  // permission, which is what most users have. Either way the file itself is
+  // writable and gets the transcript, written in place.
+  void writableFileInAFolderThatTakesNoNewFile() {
+    FormOnFile window(kFile);
+    QVERIFY(window.Show());
+    namespace fs = std::filesystem;
+    const fs::path folder = window.folder().path() / "locked";
+    fs::create_directory(folder);
+    const fs::path target = folder / "old.txt";
+    WriteFile(target.string(), "a much longer earlier transcript\r\n");
+    Exchange(window, QStringLiteral("кот"));
+    {
+      Immutable locked(folder.string());
+      if (!locked.on()) QSKIP("this file system refuses chattr +i");
+      QCOMPARE(Save(window, QString::fromStdString(target.string())).box.text, QStringLiteral("Диалог сохранен"));
+    }
+    QCOMPARE(ReadFile(target.string()), window.memo()->bytes());
+    QCOMPARE(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  }
+
+  void writableFileInAFolderWithoutWritePermission_data() {
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<int>("outcome");  // 0 written, 1 "Cannot create file"
+    QTest::addRow("existing writable file is written") << true << 0;
+    QTest::addRow("a new file still cannot be made") << false << 1;
+  }
+  void writableFileInAFolderWithoutWritePermission() {
+    QFETCH(bool, fileExists);
+    QFETCH(int, outcome);
+    namespace fs = std::filesystem;
+    TempFolder scratch("/dev/shm");
+    const fs::path folder = scratch.path() / "shut";
+    fs::create_directory(folder);
+    const fs::path target = folder / "old.txt";
+    if (fileExists) {
+      WriteFile(target.string(), "a much longer earlier transcript\r\n");
+      fs::permissions(target, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+    }
+    constexpr fs::perms kReadAndEnter = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(folder, kReadAndEnter);
+    const std::string bytes(std::string_view("Мурлинд V1.0.\r\n"_cp));
+    const QString path = QString::fromStdString(target.string());
+    const int result = RunUnprivileged([&] {
+      if (::access(folder.c_str(), W_OK) == 0) return 3;  // the folder must refuse this user
+      try {
+        murlind::ui::WriteTranscriptFile(path, bytes);
+        return 0;
+      } catch (const std::runtime_error& error) {
+        return error.what() == "Cannot create file " + target.string() ? 1 : 2;
+      }
+    });
+    fs::permissions(folder, fs::perms::owner_all);
+    QCOMPARE(result, outcome);
+    if (fileExists) QCOMPARE(ReadFile(target.string()), bytes);
+    QCOMPARE(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), fileExists ? 1 : 0);
+  }
+
+  // Qt's own dialog stays open without a word on a name longer than the
+  // folder allows; a name short in characters but long in bytes passes it
+  // and fails only when the file is made.
+  void nameLongerThanTheSystemAllows_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addRow("300 Latin letters") << QString(296, u'a') + QStringLiteral(".txt");
+    QTest::addRow("300 bytes of Cyrillic") << QString(148, u'ж') + QStringLiteral(".txt");
+  }
+  void nameLongerThanTheSystemAllows() {
+    QFETCH(QString, name);
+    QCOMPARE(QFile::encodeName(name).size(), 300);
+    FormOnFile window(kFile);
+    QVERIFY(window.Show());
+    const QString path = QString::fromStdString(window.folder().path().string()) + u'/' + name;
+    const SaveSeen seen = Save(window, path);
+    QCOMPARE(seen.box.text, QStringLiteral("Cannot create file ") + path + u'.');
+    QCOMPARE(seen.box.icon, QMessageBox::Critical);
+    QCOMPARE(OfferedThenCancel(window), path);
+    namespace fs = std::filesystem;
+    QCOMPARE(std::distance(fs::directory_iterator(window.folder().path()), fs::directory_iterator()), 1);
   }
 };
 
