@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
 
 #include "ui/message_box.h"
 
@@ -21,7 +22,14 @@ const QString& ApplicationTitle() {
   return title;
 }
 
+bool InstallQtRussian(QTranslator& translator, const QString& folder) {
+  return translator.load(QStringLiteral("qtbase_ru"), folder) && QCoreApplication::installTranslator(&translator);
+}
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  // The program speaks Russian only, whatever the locale; the texts it sets
+  // itself are not looked up, so they stay as they are.
+  InstallQtRussian(qtRussian_, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
   // The window designs name Windows fonts; these are their look-alikes here.
   QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),

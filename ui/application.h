@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QTranslator>
 
 namespace murlind::ui {
 
@@ -15,6 +16,10 @@ QString TitleFromProgramFile(const QString& programFile);
 // Made once, from the running program's file.
 const QString& ApplicationTitle();
 
+// Installs Qt's Russian texts for its own menus and dialogs from `folder`;
+// false, leaving Qt's English texts, when the translation is not there.
+bool InstallQtRussian(QTranslator& translator, const QString& folder);
+
 // The application object: the program's fonts and icon, and the last line of
 // defence against an error escaping an event handler into Qt's event loop.
 class Application : public QApplication {
@@ -24,6 +29,9 @@ class Application : public QApplication {
   Application(int& argc, char** argv);
 
   bool notify(QObject* receiver, QEvent* event) override;
+
+ private:
+  QTranslator qtRussian_;
 };
 
 }  // namespace murlind::ui
