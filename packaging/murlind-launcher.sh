@@ -1,21 +1,13 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Starts Murlind inside the user's own data folder: the program keeps its
-# phrase file "fraz.fra" in the folder it is started in, so starting it
-# always here makes the vocabulary outlast each run. Only the folder is
-# made; the phrase file is left for the program itself to create.
-set -eu
+# Starts Мурлинд in the user's own data folder, with a phrase file there:
+# the program keeps "fraz.fra" in the folder it is started in, so starting it
+# always here makes the vocabulary outlast each run, whether it is started
+# from the menu or typed in a terminal.
+set -u
 
-data_home=${XDG_DATA_HOME:-}
-case $data_home in
-  /*) ;;
-  # A relative or empty value is invalid for XDG_DATA_HOME; fall back.
-  *) data_home=${HOME:?HOME is not set}/.local/share ;;
-esac
-data_dir=$data_home/@MURLIND_APP_ID@
-
-# The program lives beside this script, wherever the tree was installed;
-# a symlink to the script (e.g. in ~/bin) still leads back to it.
+# The program lives under libexec, found from this script wherever the tree
+# was installed; a symlink to the script (e.g. in ~/bin) still leads back.
 self=$0
 case $self in
   */*) ;;
@@ -24,9 +16,67 @@ esac
 if resolved=$(readlink -f -- "$self" 2>/dev/null) && [ -n "$resolved" ]; then
   self=$resolved
 fi
-bin_dir=$(CDPATH='' cd -- "$(dirname -- "$self")" && pwd)
+program=$(dirname -- "$self")/@MURLIND_PROGRAM_FROM_BINDIR@
+
+# Only this script hands these over; none may come from elsewhere.
+unset MURLIND_LAUNCHER_FAILURE MURLIND_FIRST_SAVE_FOLDER
+
+# Started from the menu nobody reads standard error, so the program itself
+# shows the failure in its error box and ends.
+fail() {
+  echo "murlind: $1" >&2
+  MURLIND_LAUNCHER_FAILURE=$1
+  export MURLIND_LAUNCHER_FAILURE
+  exec "$program"
+}
+
+home=${HOME:-}
+case $home in
+  /*) ;;
+  *) home= ;;
+esac
+
+data_home=${XDG_DATA_HOME:-}
+case $data_home in
+  /*) ;;
+  # A relative or empty value is invalid for XDG_DATA_HOME; fall back.
+  *)
+    [ -n "${HOME:-}" ] || fail "Cannot find the data folder: HOME is not set"
+    [ -n "$home" ] || fail "Cannot find the data folder: HOME is not an absolute path ($HOME)"
+    data_home=$home/.local/share
+    ;;
+esac
+data_dir=$data_home/@MURLIND_APP_ID@
 
 # Private by default, as data folders under XDG_DATA_HOME should be.
-(umask 077 && mkdir -p -- "$data_dir")
-cd -- "$data_dir"
-exec "$bin_dir/@MURLIND_EXECUTABLE@" "$@"
+if ! reason=$(umask 077 && LC_ALL=C mkdir -p -- "$data_dir" 2>&1); then
+  if [ -e "$data_dir" ] && [ ! -d "$data_dir" ]; then
+    reason="Not a directory"
+  else
+    reason=${reason##*: }
+  fi
+  fail "Cannot create folder $data_dir: $reason"
+fi
+cd -- "$data_dir" 2>/dev/null || fail "Cannot open folder $data_dir: Permission denied"
+
+# An empty phrase file makes the first start a conversation, not "File not
+# found.". Whatever stands under that name is left alone (a device or a
+# pipe is the program's to refuse); noclobber creates the file exclusively,
+# so a second start racing this one cannot empty a file the first has begun.
+if [ ! -e fraz.fra ] && [ ! -L fraz.fra ]; then
+  (set -C && umask 077 && : >fraz.fra) 2>/dev/null || :
+fi
+
+# The first save dialog opens where people keep their files, not in this
+# hidden folder.
+documents=
+if [ -n "$home" ]; then
+  documents=$(xdg-user-dir DOCUMENTS 2>/dev/null) || documents=
+  [ -d "$documents" ] || documents=$home
+fi
+if [ -n "$documents" ]; then
+  MURLIND_FIRST_SAVE_FOLDER=$documents
+  export MURLIND_FIRST_SAVE_FOLDER
+fi
+
+exec "$program" "$@"

@@ -1,10 +1,11 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# needs: desktop-file-utils appstream
+# needs: desktop-file-utils appstream binutils man-db
 #
 # Installs a configured and built tree into a throw-away prefix and checks
 # what a desktop would see there: the desktop entry and the AppStream
-# metadata must validate, and the files they name must be where they say.
+# metadata must validate, and the files they name must be where they say;
+# then installs it again under DESTDIR, as a package build does.
 #
 # usage: scripts/check-install.sh [BUILD_DIR]   (default: build)
 set -eu
@@ -13,8 +14,10 @@ build=${1:-build}
 app_id=$(sed -n 's/^MURLIND_APP_ID:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ -n "$app_id" ] || { echo "no MURLIND_APP_ID in $build/CMakeCache.txt (configured with the UI?)" >&2; exit 1; }
 
+libexec=$(sed -n 's/^CMAKE_INSTALL_LIBEXECDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 prefix=$(mktemp -d)
-trap 'rm -rf -- "$prefix"' EXIT INT TERM
+stage=$(mktemp -d)
+trap 'rm -rf -- "$prefix" "$stage"' EXIT INT TERM
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
@@ -46,7 +49,27 @@ launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:
 [ "$launchable" = "$app_id.desktop" ] || fail "metainfo launches '$launchable', not $app_id.desktop"
 binary=$(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$metainfo")
 [ -x "$prefix/bin/$binary" ] || fail "metainfo names binary '$binary', which is not in bin/"
-[ -x "$(dirname -- "$exec_path")/$binary" ] || fail "the launcher has no '$binary' beside it"
+program=$prefix/$libexec/$binary/$binary
+[ -x "$program" ] || fail "the program is not at ${program#"$prefix"/}"
+! readelf -d "$program" | grep -q 'R\(UN\)\?PATH' || fail "the installed program carries a RUNPATH"
+for page in "$prefix"/share/man/man1/*.1 "$prefix"/share/man/*/man1/*.1; do
+  [ -f "$page" ] || { fail "no manual page in share/man"; continue; }
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "${page#"$prefix"/}: $warnings"
+done
+
+# Under DESTDIR every file lands below it, and the manifest lists each one
+# once, without the DESTDIR part, as it would be on the target system.
+DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
+while IFS= read -r file; do
+  case $file in
+    /usr/*) [ -e "$stage$file" ] || [ -L "$stage$file" ] || fail "manifest lists $file, not installed" ;;
+    *) fail "manifest entry not under the prefix: $file" ;;
+  esac
+done <"$build/install_manifest.txt"
+installed=$(cd "$stage" && find . ! -type d | sed 's/^\.//' | sort)
+listed=$(sort "$build/install_manifest.txt")
+[ "$installed" = "$listed" ] || fail "install_manifest.txt differs from what DESTDIR holds"
 
 [ "$failed" = 0 ] && echo "install check passed: $app_id"
 exit "$failed"

@@ -12,7 +12,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool e2fsprogs util-linux
-  desktop-file-utils appstream
+  desktop-file-utils appstream xdg-user-dirs strace
   clang libclang-rt-14-dev valgrind
 )
 

@@ -12,7 +12,7 @@
 
 void TForm1::N2Click() {
   murlind::ui::SaveDialog SaveDialog1(this);
-  if (!lastSavePath_.isEmpty()) SaveDialog1.selectFile(lastSavePath_);
+  SaveDialog1.Offer(lastSavePath_);
   if (SaveDialog1.exec() != QDialog::Accepted) return;
   const QStringList chosen = SaveDialog1.selectedFiles();
   if (chosen.isEmpty()) return;

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: the application, the main window and the event loop.
 #include <csignal>
+#include <cstdlib>
 
 #include <QDir>
 #include <QFile>
 
 #include "ui/application.h"
+#include "ui/launch_handover.h"
 #include "ui/main_window.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +15,7 @@ int main(int argc, char** argv) {
   // the signal ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
   murlind::ui::Application application(argc, argv);
+  if (murlind::ui::ReportLauncherFailure()) return EXIT_FAILURE;
   // The phrase file stays where it was found at start-up for the whole run.
   const QString phraseFile = QDir::current().absoluteFilePath(QStringLiteral("fraz.fra"));
   TForm1 Form1(QFile::encodeName(phraseFile).toStdString());

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QShowEvent>
 
+#include "ui/launch_handover.h"
 #include "ui/screen_placement.h"
 
 namespace murlind::ui {
@@ -30,6 +31,13 @@ SaveDialog::SaveDialog(QWidget* parent) : QFileDialog(parent) {
   setDefaultSuffix(QStringLiteral("txt"));
   setAccessibleName(QStringLiteral("Сохранить диалог"));
   setAccessibleDescription(QStringLiteral("Выбор текстового файла, в который сохраняется окно диалога"));
+}
+
+void SaveDialog::Offer(const QString& lastPath) {
+  if (!lastPath.isEmpty())
+    selectFile(lastPath);
+  else if (const QString folder = FirstSaveFolder(); !folder.isEmpty())
+    setDirectory(folder);
 }
 
 void SaveDialog::showEvent(QShowEvent* event) {

@@ -15,6 +15,10 @@ class SaveDialog : public QFileDialog {
  public:
   explicit SaveDialog(QWidget* parent = nullptr);
 
+  // Offers the last chosen path again; before any, the first folder the
+  // launcher handed over, if it did.
+  void Offer(const QString& lastPath);
+
  public slots:
   void accept() override;
 

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/launch_handover.h"
+
+#include <QFile>
+
+#include "ui/message_box.h"
+
+namespace murlind::ui {
+
+namespace {
+
+// Paths are bytes, decoded as file names are.
+QString Variable(const char* name) { return QFile::decodeName(qgetenv(name)); }
+
+}  // namespace
+
+bool ReportLauncherFailure() {
+  if (!qEnvironmentVariableIsSet(kLauncherFailureVariable)) return false;
+  ShowErrorBox(Variable(kLauncherFailureVariable));
+  return true;
+}
+
+QString FirstSaveFolder() { return Variable(kFirstSaveFolderVariable); }
+
+}  // namespace murlind::ui
