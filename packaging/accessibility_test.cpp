@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "tests/ui/form_fixture.h"
-#include "tests/ui/ui_test_main.h"
+#include "tests/ui/window_test_main.h"
 #include "ui/about.h"
 
 namespace {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The about window's design and its keys.
 #include "ui/about.h"
 
 #include <QColor>
@@ -9,18 +10,12 @@
 #include <QPalette>
 #include <QPushButton>
 
-#include "ui/about_bevel.h"
-#include "ui/about_picture.h"
+#include "ui/design_name.h"
+#include "ui/etched_line.h"
+#include "ui/icon_picture.h"
 #include "ui/pixel_font.h"
 
-// Set at build time from the CMake cache; a build that names nobody says so.
-#ifndef MURLIND_ABOUT_EMAIL
-#define MURLIND_ABOUT_EMAIL "не указан"
-#endif
-#ifndef MURLIND_ABOUT_HOMEPAGE
-#define MURLIND_ABOUT_HOMEPAGE "не указана"
-#endif
-
+using murlind::ui::Named;
 using murlind::ui::PixelFont;
 
 namespace {
@@ -37,8 +32,8 @@ struct LabelDesign {
 
 // The labels size themselves to their text from the designed top-left.
 void AddLabel(QWidget* form, const LabelDesign& design) {
-  auto* label = new QLabel(design.text, form);
-  label->setObjectName(QString::fromLatin1(design.name));
+  auto* label = Named(new QLabel(design.text, form), design.name, design.accessibleName,
+                      QString::fromUtf8(design.accessibleDescription));
   label->setTextFormat(Qt::PlainText);
   label->setFocusPolicy(Qt::NoFocus);
   label->setFont(design.font);
@@ -49,23 +44,19 @@ void AddLabel(QWidget* form, const LabelDesign& design) {
   }
   label->move(design.left, design.top);
   label->adjustSize();
-  label->setAccessibleName(design.accessibleName);
-  label->setAccessibleDescription(QString::fromUtf8(design.accessibleDescription));
 }
 
 }  // namespace
 
 TForm2::TForm2(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-  setObjectName("Form2");
+  Named(this, "Form2", QStringLiteral("О программе «Мурлинд»"),
+        QStringLiteral("Название и версия программы, её разработчики и их адреса"));
   setWindowTitle(QStringLiteral("Автор."));
   setFont(PixelFont("MS Sans Serif", 11));
   setFixedSize(536, 331);
   move(203, 124);
   setSizeGripEnabled(false);
-  setAccessibleName(QStringLiteral("О программе «Мурлинд»"));
-  setAccessibleDescription(
-      QStringLiteral("Название и версия программы, её разработчики и их адреса"));
 
   const QString email = QString::fromUtf8(MURLIND_ABOUT_EMAIL);
   const QString homePage = QString::fromUtf8(MURLIND_ABOUT_HOMEPAGE);
@@ -90,29 +81,22 @@ TForm2::TForm2(QWidget* parent)
   };
   for (const LabelDesign& design : labels) AddLabel(this, design);
 
-  auto* bevel = new murlind::ui::EtchedTopLine(this);
-  bevel->setObjectName("Bevel1");
-  bevel->setGeometry(24, 96, 497, 17);
-  bevel->setAccessibleName(QStringLiteral("Разделительная линия"));
-  bevel->setAccessibleDescription(
-      QStringLiteral("Отделяет название программы от сведений о разработчиках"));
+  Named(murlind::ui::NewEtchedLine(this, Qt::Horizontal, QRect(24, 96, 497, 17)), "Bevel1",
+        QStringLiteral("Разделительная линия"),
+        QStringLiteral("Отделяет название программы от сведений о разработчиках"));
 
-  auto* image = new murlind::ui::SvgPicture(QStringLiteral(":/emblem.svg"), QSize(100, 100), this);
-  image->setObjectName("Image1");
+  auto* image = Named(new murlind::ui::IconPicture(QIcon(QStringLiteral(":/emblem.svg")), QSize(100, 100), this),
+                      "Image1", QStringLiteral("Эмблема Мурлинда"),
+                      QStringLiteral("Рисунок: кошачья голова в облачке реплики"));
   image->setGeometry(416, 112, 105, 105);
-  image->setAccessibleName(QStringLiteral("Эмблема Мурлинда"));
-  image->setAccessibleDescription(
-      QStringLiteral("Рисунок: кошачья голова в облачке реплики"));
 
-  BitBtn1 = new QPushButton(QIcon(QStringLiteral(":/door.svg")), QStringLiteral("&Close"), this);
-  BitBtn1->setObjectName("BitBtn1");
+  BitBtn1 = Named(new QPushButton(QIcon(QStringLiteral(":/door.svg")), QStringLiteral("&Close"), this),
+                  "BitBtn1", QStringLiteral("Закрыть"),
+                  QStringLiteral("Закрывает окно «Автор.»: Enter, пробел, C или Alt+C"));
   BitBtn1->setIconSize(QSize(16, 16));
   BitBtn1->setGeometry(16, 272, 505, 41);
   BitBtn1->setFocusPolicy(Qt::StrongFocus);
   BitBtn1->setDefault(true);
-  BitBtn1->setAccessibleName(QStringLiteral("Закрыть"));
-  BitBtn1->setAccessibleDescription(
-      QStringLiteral("Закрывает окно «Автор.»: Enter, пробел, C или Alt+C"));
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }
 

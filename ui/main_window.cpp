@@ -16,7 +16,9 @@
 #include "core/cp1251_text.h"
 #include "core/reply_engine.h"
 #include "ui/about.h"
+#include "ui/command_table.h"
 #include "ui/cp1251.h"
+#include "ui/design_name.h"
 #include "ui/edit_box.h"
 #include "ui/guarded.h"
 #include "ui/ok_button.h"
@@ -25,21 +27,13 @@
 #include "ui/transcript.h"
 
 using murlind::ui::Guarded;
+using murlind::ui::Named;
 using murlind::ui::PixelFont;
 
 namespace {
 
 constexpr int kClientWidth = 552;
 constexpr int kClientHeight = 292;
-
-template <class Widget>
-Widget* Named(Widget* widget, const char* name, const char* accessibleName,
-              const char* accessibleDescription) {
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->setAccessibleName(QString::fromUtf8(accessibleName));
-  widget->setAccessibleDescription(QString::fromUtf8(accessibleDescription));
-  return widget;
-}
 
 }  // namespace
 
@@ -50,7 +44,6 @@ TForm1::TForm1(std::string phraseFile, QWidget* parent)
       memory_(std::move(phraseFile)) {
   Named(this, "Form1", "Мурлинд", "Главное окно: разговор с Мурлиндом");
   setWindowTitle(QStringLiteral("Мурлинд"));
-  setWindowIcon(QIcon(QStringLiteral(":/murlind.svg")));
   setFont(PixelFont("MS Sans Serif", 10));
 
   BuildMenu();
@@ -115,31 +108,27 @@ void TForm1::BuildMenu() {
   // Menus take the desktop's menu font, not the window's.
   MainMenu1->setFont(QApplication::font(MainMenu1));
 
-  auto addItem = [this](QMenu* menu, const char* name, const char* caption, const char* description,
+  auto addItem = [this](QMenu* menu, const char* name, const murlind::ui::CommandDesign& command,
                         void (TForm1::*handler)()) {
-    QAction* item = menu->addAction(QString::fromUtf8(caption));
+    QAction* item = menu->addAction(QString::fromUtf8(command.caption));
     item->setObjectName(QString::fromLatin1(name));
-    item->setStatusTip(QString::fromUtf8(description));
-    item->setWhatsThis(QString::fromUtf8(description));
+    item->setStatusTip(QString::fromUtf8(command.description));
+    item->setWhatsThis(QString::fromUtf8(command.description));
     connect(item, &QAction::triggered, this, Guarded(this, handler));
     return item;
   };
 
   N1 = Named(MainMenu1->addMenu(QStringLiteral("&Файл")), "N1", "Файл",
              "Сохранение и очистка окна диалога, очистка файла с фразами, выход");
-  N2 = addItem(N1, "N2", "&Сохранить диалог", "Сохраняет окно диалога в текстовый файл",
-               &TForm1::N2Click);
-  N6 = addItem(N1, "N6", "&Очистить окно диалога", "Удаляет весь текст из окна диалога",
-               &TForm1::N6Click);
-  N7 = addItem(N1, "N7", "О&чистить файл с фразами",
-               "Стирает файл с фразами: Мурлинд забывает все выученные фразы", &TForm1::N7Click);
+  N2 = addItem(N1, "N2", murlind::ui::kSaveCommand, &TForm1::N2Click);
+  N6 = addItem(N1, "N6", murlind::ui::kClearCommand, &TForm1::N6Click);
+  N7 = addItem(N1, "N7", murlind::ui::kEraseCommand, &TForm1::N7Click);
   N3 = N1->addSeparator();
   N3->setObjectName(QStringLiteral("N3"));
-  N4 = addItem(N1, "N4", "&Выход", "Закрывает программу после вопроса", &TForm1::N4Click);
+  N4 = addItem(N1, "N4", murlind::ui::kExitCommand, &TForm1::N4Click);
 
   N5 = Named(MainMenu1->addMenu(QStringLiteral("&?")), "N5", "Справка", "Сведения о программе");
-  Help1 = addItem(N5, "Help1", "&Help", "Показывает окно с названием программы и её авторами",
-                  &TForm1::Help1Click);
+  Help1 = addItem(N5, "Help1", murlind::ui::kAboutCommand, &TForm1::Help1Click);
 
   // "?" needs Shift on most keyboards, which the menu's own mnemonic does not
   // accept; F10 opens the menu bar as on other desktops.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The toolbar `ToolBar1` with the vocabulary label.
 #pragma once
 
+#include <QFrame>
 #include <QLabel>
 #include <QToolButton>
 #include <QWidget>
@@ -26,7 +28,10 @@ class ToolBar : public QWidget {
   void SetVocabulary(const QString& caption);
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QFrame* topLine_;
 };
 
 }  // namespace murlind::ui

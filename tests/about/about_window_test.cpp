@@ -10,13 +10,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
 
 #include "ui/about.h"
-#include "ui/about_picture.h"
 #include "ui/application.h"
 
 namespace {
@@ -49,6 +49,29 @@ QRect OpaqueBounds(const QImage& image) {
   return bounds;
 }
 
+// The emblem drawn straight from its SVG at `ratio` device pixels per pixel.
+QImage RenderedEmblem(QSize size, qreal ratio) {
+  QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QSvgRenderer renderer(QStringLiteral(":/emblem.svg"));
+  QPainter painter(&image);
+  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
+  painter.end();
+  image.setDevicePixelRatio(ratio);
+  return image;
+}
+
+// A frame of `deviceSize` showing `picture` in its top-left corner on the
+// window's background.
+QImage OnBackground(const TForm2& form, QSize deviceSize, const QImage& picture) {
+  QImage expected(deviceSize, QImage::Format_RGB32);
+  expected.setDevicePixelRatio(picture.devicePixelRatio());
+  expected.fill(form.palette().color(QPalette::Window));
+  QPainter painter(&expected);
+  painter.drawImage(QPoint(0, 0), picture);
+  return expected;
+}
+
 bool ShowAndActivate(TForm2& form) {
   form.show();
   return QTest::qWaitForWindowActive(&form);
@@ -72,8 +95,7 @@ class AboutWindowTest : public QObject {
   void escapeKeepsTheModalWindowOpen();
   void shownAgainStartsAfresh();
   void emblemAtNaturalSizeInTheCorner();
-  void svgRenderedAtDevicePixels_data();
-  void svgRenderedAtDevicePixels();
+  void emblemRenderedForTheDevicePixels();
   void bevelIsAnEtchedTopLine();
   void doorGlyphWithGreyDisabledTwin();
   void accessibleInRussian_data();
@@ -329,77 +351,36 @@ void AboutWindowTest::shownAgainStartsAfresh() {
 void AboutWindowTest::emblemAtNaturalSizeInTheCorner() {
   TForm2 form;
   QVERIFY(ShowAndActivate(form));
-  auto* image = form.findChild<murlind::ui::SvgPicture*>("Image1");
+  QWidget* image = form.findChild<QWidget*>("Image1");
   QVERIFY(image);
-  const QPixmap picture = image->picture();
-  QVERIFY(!picture.isNull());
-  QCOMPARE(picture.deviceIndependentSize(), QSizeF(100, 100));
-  QCOMPARE(picture.devicePixelRatio(), image->devicePixelRatioF());
+  const qreal ratio = image->devicePixelRatioF();
+  const QImage picture = RenderedEmblem(QSize(100, 100), ratio);
 
   // The frame shows exactly that picture on the window's background, at the
   // top-left corner; the rest of the frame is bare.
   const QImage shot = form.grab(image->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
-  QImage expected(shot.size(), QImage::Format_RGB32);
-  expected.setDevicePixelRatio(shot.devicePixelRatio());
-  expected.fill(form.palette().color(QPalette::Window));
-  {
-    QPainter painter(&expected);
-    painter.drawPixmap(QPoint(0, 0), picture);
-  }
-  QCOMPARE(shot, expected);
-  QVERIFY(OpaqueBounds(picture.toImage()).width() > picture.width() / 2);
+  QCOMPARE(shot.devicePixelRatio(), ratio);
+  QCOMPARE(shot, OnBackground(form, shot.size(), picture));
+  QVERIFY(OpaqueBounds(picture).width() > picture.width() / 2);
 }
 
-void AboutWindowTest::svgRenderedAtDevicePixels_data() {
-  QTest::addColumn<QString>("path");
-  QTest::addColumn<QSize>("size");
-  QTest::addColumn<qreal>("ratio");
-  QTest::addColumn<QSize>("devicePixels");  // empty: no picture
-
-  const QString emblem = QStringLiteral(":/emblem.svg");
-  QTest::newRow("emblem at 100 %") << emblem << QSize(100, 100) << 1.0 << QSize(100, 100);
-  QTest::newRow("emblem at 150 %") << emblem << QSize(100, 100) << 1.5 << QSize(150, 150);
-  QTest::newRow("emblem at 200 %") << emblem << QSize(100, 100) << 2.0 << QSize(200, 200);
-  QTest::newRow("emblem at 125 %, rounded up") << emblem << QSize(101, 100) << 1.25
-                                               << QSize(127, 125);
-  QTest::newRow("door at 300 %") << QStringLiteral(":/door.svg") << QSize(16, 16) << 3.0
-                                 << QSize(48, 48);
-  QTest::newRow("missing file") << QStringLiteral(":/no-such.svg") << QSize(100, 100) << 1.0
-                                << QSize();
-  QTest::newRow("empty size") << emblem << QSize(0, 100) << 1.0 << QSize();
-}
-
-void AboutWindowTest::svgRenderedAtDevicePixels() {
-  QFETCH(QString, path);
-  QFETCH(QSize, size);
-  QFETCH(qreal, ratio);
-  QFETCH(QSize, devicePixels);
-
-  if (devicePixels.isEmpty() && !size.isEmpty()) {
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot open file"));
-  }
-  const QPixmap pixmap = murlind::ui::RenderSvgPixmap(path, size, ratio);
-  if (devicePixels.isEmpty()) {
-    QVERIFY(pixmap.isNull());
-    return;
-  }
-  QCOMPARE(pixmap.size(), devicePixels);
-  QCOMPARE(pixmap.devicePixelRatio(), ratio);
-  // Rendered at the device resolution and filling it: the drawn part grows
-  // with the ratio, and is not a 100 % picture blown up.
-  if (ratio > 1) {
-    const QImage fine = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage coarse = murlind::ui::RenderSvgPixmap(path, size, 1.0).toImage();
-    const QRect fineBounds = OpaqueBounds(fine);
-    const QRect coarseBounds = OpaqueBounds(coarse);
-    QVERIFY(!coarseBounds.isEmpty());
-    QVERIFY(std::abs(fineBounds.left() - coarseBounds.left() * ratio) <= ratio + 1);
-    QVERIFY(std::abs(fineBounds.right() - coarseBounds.right() * ratio) <= ratio + 1);
-    QVERIFY(std::abs(fineBounds.bottom() - coarseBounds.bottom() * ratio) <= ratio + 1);
-    const QImage blownUp = coarse.scaled(fine.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                               .convertToFormat(QImage::Format_ARGB32);
-    QVERIFY(fine != blownUp);
-  }
+void AboutWindowTest::emblemRenderedForTheDevicePixels() {
+  TForm2 form;
+  QVERIFY(ShowAndActivate(form));
+  QWidget* image = form.findChild<QWidget*>("Image1");
+  const qreal ratio = image->devicePixelRatioF();
+  const QImage shot = form.grab(image->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+  QCOMPARE(shot.size(), QSize(105, 105) * ratio);
+  if (ratio == 1) QSKIP("needs a scaled screen: the 200 % run");
+  // Not the 100 % picture blown up, which would look coarse.
+  const QImage coarse = RenderedEmblem(QSize(100, 100), 1.0);
+  const QImage blownUp = coarse.scaled(coarse.size() * ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  QVERIFY(shot != OnBackground(form, shot.size(), blownUp));
+  // And filling the frame's corner at the finer scale.
+  const QRect fine = OpaqueBounds(RenderedEmblem(QSize(100, 100), ratio));
+  const QRect bounds = OpaqueBounds(coarse);
+  QVERIFY(std::abs(fine.right() - bounds.right() * ratio) <= ratio + 1);
+  QVERIFY(std::abs(fine.bottom() - bounds.bottom() * ratio) <= ratio + 1);
 }
 
 void AboutWindowTest::bevelIsAnEtchedTopLine() {

@@ -17,7 +17,7 @@
 
 #include "tests/ui/cp1251_literal.h"
 #include "tests/ui/form_fixture.h"
-#include "tests/ui/ui_test_main.h"
+#include "tests/ui/window_test_main.h"
 #include "ui/cp1251.h"
 #include "ui/shown_line.h"
 #include "ui/transcript.h"

@@ -21,7 +21,7 @@
 #include "tests/support/immutable.h"
 #include "tests/support/unprivileged.h"
 #include "tests/ui/modal_script.h"
-#include "tests/ui/ui_test_main.h"
+#include "tests/ui/window_test_main.h"
 #include "ui/application.h"
 #include "ui/transcript_file.h"
 

@@ -13,7 +13,7 @@
 #include <QToolTip>
 
 #include "tests/ui/form_fixture.h"
-#include "tests/ui/ui_test_main.h"
+#include "tests/ui/window_test_main.h"
 #include "ui/tool_bar.h"
 
 using namespace murlind::testing;
