@@ -14,7 +14,7 @@
 #include "tests/ui/cp1251_literal.h"
 #include "tests/ui/form_fixture.h"
 #include "tests/ui/modal_script.h"
-#include "tests/ui/ui_test_main.h"
+#include "tests/ui/window_test_main.h"
 #include "ui/application.h"
 #include "ui/launch_handover.h"
 

@@ -17,7 +17,7 @@
 
 #include "tests/ui/form_fixture.h"
 #include "tests/ui/modal_script.h"
-#include "tests/ui/ui_test_main.h"
+#include "tests/ui/window_test_main.h"
 #include "ui/about.h"
 #include "ui/application.h"
 #include "ui/message_box.h"
