@@ -5,21 +5,22 @@
 
 #include <limits>
 
-#include "ui/cp1251.h"
+#include "ui/typed_text.h"
 
 namespace murlind::ui {
 namespace {
 
-// Accepts everything, but rewrites what Windows-1251 cannot hold.
-class Cp1251Validator : public QValidator {
+// Accepts everything, but rewrites it as the box keeps text.
+class TypedTextValidator : public QValidator {
  public:
   using QValidator::QValidator;
 
   // Runs on every change over the whole text, so the usual case only reads.
   State validate(QString& input, int& pos) const override {
-    if (Cp1251HoldsAll(input)) return Acceptable;
-    pos = static_cast<int>(Cp1251Representable(QStringView(input).left(pos)).size());
-    input = Cp1251Representable(input);
+    if (IsTypedText(input)) return Acceptable;
+    qsizetype position = pos;
+    input = AsTypedText(input, &position);
+    pos = static_cast<int>(position);
     return Acceptable;
   }
 };
@@ -28,7 +29,7 @@ class Cp1251Validator : public QValidator {
 
 EditBox::EditBox(QWidget* parent) : QLineEdit(parent) {
   setMaxLength(std::numeric_limits<int>::max());
-  setValidator(new Cp1251Validator(this));
+  setValidator(new TypedTextValidator(this));
 }
 
 }  // namespace murlind::ui

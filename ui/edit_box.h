@@ -5,9 +5,10 @@
 
 namespace murlind::ui {
 
-// `Edit1`: the one-line box the user types into. It has no length cap, and a
-// character Windows-1251 cannot hold turns into "?" as soon as it arrives,
-// so what the user sees is what gets learned.
+// `Edit1`: the one-line box the user types into. It has no length cap, and
+// what arrives is kept as typed_text.h says (a line break becomes a space,
+// Ctrl-Z and a character Windows-1251 cannot hold "?") as soon as it
+// arrives, so what the user sees is what gets learned.
 class EditBox : public QLineEdit {
   Q_OBJECT
 

@@ -12,6 +12,8 @@ namespace murlind::ui {
 
 Transcript::Transcript(QWidget* parent) : QPlainTextEdit(parent) {
   setReadOnly(true);
+  // Nothing here is ever undone, and the history of appends would only grow.
+  document()->setUndoRedoEnabled(false);
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   setFocusPolicy(Qt::StrongFocus);
   setTabChangesFocus(true);
@@ -24,9 +26,22 @@ Transcript::Transcript(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void Transcript::AppendLine(std::string_view line) {
-  bytes_.append(line);
-  bytes_.append("\r\n");
-  AppendShownLine(*this, FromCp1251(line));
+  // Everything that can fail comes before the bytes are kept, and a line
+  // that reached the screen only in part is taken off it again: so a lack of
+  // memory part-way leaves the kept bytes and the display as they were.
+  bytes_.reserve(bytes_.size() + line.size() + 2);
+  const bool wasEmpty = document()->isEmpty();
+  const int oldEnd = document()->characterCount() - 1;
+  try {
+    AppendShownLine(*this, FromCp1251(line));
+  } catch (...) {
+    QTextCursor added(document());
+    added.setPosition(wasEmpty ? 0 : oldEnd);
+    added.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    added.removeSelectedText();
+    throw;
+  }
+  bytes_.append(line).append("\r\n");  // into the room made above
   // The newest line is the one to see, wherever the user had scrolled.
   moveCursor(QTextCursor::End);
   verticalScrollBar()->setValue(verticalScrollBar()->maximum());
