@@ -13,6 +13,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool e2fsprogs util-linux
   desktop-file-utils appstream xdg-user-dirs strace
+  debhelper dpkg-dev fakeroot lintian binutils man-db qt6ct
   clang libclang-rt-14-dev valgrind
 )
 
