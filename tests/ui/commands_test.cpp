@@ -15,7 +15,6 @@
 #include "tests/support/immutable.h"
 #include "tests/ui/modal_script.h"
 #include "tests/ui/window_test_main.h"
-#include "ui/about.h"
 #include "ui/application.h"
 
 using namespace murlind::testing;
@@ -226,29 +225,6 @@ class CommandsTest : public QObject {
     QVERIFY(window.form().close());
     QVERIFY(!window.form().isVisible());
     QVERIFY2(noDialogs.Finished(), qPrintable(noDialogs.unexpected().join(u'\n')));
-  }
-
-  void aboutWindowOpensModally_data() {
-    QTest::addColumn<Command>("about");
-    QTest::addRow("menu") << FromMenu("Help1");
-    QTest::addRow("toolbar") << FromToolbar("ToolButton5");
-  }
-  void aboutWindowOpensModally() {
-    QFETCH(Command, about);
-    FormOnFile window(kFile);
-    TForm2* form2 = window.form().findChild<TForm2*>(QStringLiteral("Form2"));
-    QVERIFY(form2);
-    QVERIFY(window.Show());
-    bool wasModal = false;
-    ModalScript script;
-    script.Then<TForm2>([&](TForm2* shown) {
-      wasModal = shown == form2 && shown->isModal();
-      shown->reject();
-    });
-    about(window);
-    QVERIFY2(script.Finished(), qPrintable(script.unexpected().join(u'\n')));
-    QVERIFY(wasModal);
-    QVERIFY(!form2->isVisible());
   }
 };
 

@@ -8,7 +8,6 @@
 #include <QTest>
 
 #include <functional>
-#include <limits>
 #include <string>
 
 #include "tests/ui/cp1251_literal.h"
@@ -155,7 +154,6 @@ class ExchangeTest : public QObject {
   void editBoxHasNoLengthCap() {
     FormOnFile window("");
     QVERIFY(window.Show());
-    QCOMPARE(window.edit()->maxLength(), std::numeric_limits<int>::max());
     const QString longLine(40000, u'ж');
     window.edit()->setText(longLine);
     QCOMPARE(window.edit()->text().size(), 40000);

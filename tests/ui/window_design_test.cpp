@@ -13,6 +13,7 @@
 #include <QToolTip>
 
 #include "tests/ui/form_fixture.h"
+#include "tests/ui/pixels.h"
 #include "tests/ui/window_test_main.h"
 #include "ui/tool_bar.h"
 
@@ -149,17 +150,25 @@ class WindowDesignTest : public QObject {
     QToolTip::hideText();
   }
 
+  // Both lines run the whole length, at any scale.
   void etchedLinesAreDrawn() {
     QWidget* bar = window_.Find("ToolBar1");
     const QImage image = bar->grab().toImage();
     const QPalette& palette = bar->palette();
-    QCOMPARE(image.pixel(300, 0), palette.color(QPalette::Dark).rgb());
-    QCOMPARE(image.pixel(300, 1), palette.color(QPalette::Light).rgb());
-    QWidget* divider = window_.Find("ToolButton4");
-    const QImage line = divider->grab().toImage();
-    QCOMPARE(line.pixel(5, 10), palette.color(QPalette::Dark).rgb());
-    QCOMPARE(line.pixel(6, 10), palette.color(QPalette::Light).rgb());
-    QCOMPARE(line.pixel(1, 10), palette.color(QPalette::Window).rgb());
+    const QRgb dark = palette.color(QPalette::Dark).rgb(), light = palette.color(QPalette::Light).rgb();
+    const QRgb ground = palette.color(QPalette::Window).rgb();
+    for (int x : {0, 1, 300, 550, 551}) {
+      QCOMPARE(PixelAt(image, x, 0).rgb(), dark);
+      QCOMPARE(PixelAt(image, x, 1).rgb(), light);
+    }
+    QCOMPARE(PixelAt(image, 300, 2).rgb(), ground);
+    const QImage divider = window_.Find("ToolButton4")->grab().toImage();
+    for (int y : {0, 1, 11, 20, 21}) {
+      QCOMPARE(PixelAt(divider, 5, y).rgb(), dark);
+      QCOMPARE(PixelAt(divider, 6, y).rgb(), light);
+      QCOMPARE(PixelAt(divider, 4, y).rgb(), ground);
+      QCOMPARE(PixelAt(divider, 7, y).rgb(), ground);
+    }
   }
 
   void menusHoldEveryItemInOrder() {
@@ -220,26 +229,6 @@ class WindowDesignTest : public QObject {
     bar->setActiveAction(nullptr);
     window_.form().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window_.form()));
-  }
-
-  void everyControlHasARussianAccessibleNameAndDescription_data() {
-    QTest::addColumn<QString>("name");
-    for (const char* name : {"Form1", "Edit1", "Memo1", "BitBtn1", "ToolBar1", "ToolButton1", "ToolButton2",
-                             "ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6", "Label1",
-                             "MainMenu1", "N1", "N5"})
-      QTest::addRow("%s", name) << QString::fromLatin1(name);
-  }
-  void everyControlHasARussianAccessibleNameAndDescription() {
-    QFETCH(QString, name);
-    QWidget* widget = name == u"Form1" ? &window_.form() : window_.Find(name.toLatin1().constData());
-    QVERIFY(widget);
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-    QVERIFY(accessible);
-    const QRegularExpression cyrillic(QStringLiteral("[А-Яа-яЁё]"));
-    const QString spoken = accessible->text(QAccessible::Name);
-    const QString description = accessible->text(QAccessible::Description);
-    QVERIFY2(spoken.contains(cyrillic) || name == u"BitBtn1", qPrintable(spoken));
-    QVERIFY2(description.contains(cyrillic), qPrintable(description));
   }
 
   void vocabularyLabelIsReadWithItsNumber() {

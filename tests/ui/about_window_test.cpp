@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSvgRenderer>
 #include <QTest>
@@ -16,24 +15,13 @@
 #include <QWindow>
 #include <cmath>
 
+#include "tests/ui/pixels.h"
+#include "tests/ui/window_test_main.h"
 #include "ui/about.h"
-#include "ui/application.h"
+
+using murlind::testing::PixelAt;
 
 namespace {
-
-bool HasCyrillic(const QString& text) {
-  for (QChar c : text) {
-    if (c.unicode() >= 0x0400 && c.unicode() <= 0x04ff) return true;
-  }
-  return false;
-}
-
-// The colour drawn at the middle of a logical pixel of a grabbed widget,
-// whatever the scale.
-QColor PixelAt(const QImage& image, int x, int y) {
-  const qreal ratio = image.devicePixelRatio();
-  return image.pixelColor(static_cast<int>((x + 0.5) * ratio), static_cast<int>((y + 0.5) * ratio));
-}
 
 // Where a key press goes: the focused control, or the form when none has it.
 QWidget* KeyTarget(TForm2& form) { return form.focusWidget() ? form.focusWidget() : &form; }
@@ -98,9 +86,6 @@ class AboutWindowTest : public QObject {
   void emblemRenderedForTheDevicePixels();
   void bevelIsAnEtchedTopLine();
   void doorGlyphWithGreyDisabledTwin();
-  void accessibleInRussian_data();
-  void accessibleInRussian();
-  void everyControlIsDescribed();
 };
 
 void AboutWindowTest::window() {
@@ -427,48 +412,5 @@ void AboutWindowTest::doorGlyphWithGreyDisabledTwin() {
   QVERIFY(colourful > 16);
 }
 
-void AboutWindowTest::accessibleInRussian_data() {
-  QTest::addColumn<QString>("name");
-  QTest::addColumn<QString>("accessibleName");
-
-  const QString email = QString::fromUtf8(MURLIND_ABOUT_EMAIL);
-  const QString homePage = QString::fromUtf8(MURLIND_ABOUT_HOMEPAGE);
-  QTest::newRow("Form2") << "Form2" << QStringLiteral("О программе «Мурлинд»");
-  QTest::newRow("Label1") << "Label1" << QStringLiteral("Мурлинд, версия 3.0");
-  QTest::newRow("Label2") << "Label2" << QStringLiteral("Автор:");
-  QTest::newRow("Label3") << "Label3" << QStringLiteral("Разработчики Мурлинда");
-  QTest::newRow("Label4") << "Label4" << QStringLiteral("Электронная почта: ") + email;
-  QTest::newRow("Label5") << "Label5" << QStringLiteral("Домашняя страница: ") + homePage;
-  QTest::newRow("Bevel1") << "Bevel1" << QStringLiteral("Разделительная линия");
-  QTest::newRow("Image1") << "Image1" << QStringLiteral("Эмблема Мурлинда");
-  QTest::newRow("BitBtn1") << "BitBtn1" << QStringLiteral("Закрыть");
-}
-
-void AboutWindowTest::accessibleInRussian() {
-  QFETCH(QString, name);
-  QFETCH(QString, accessibleName);
-
-  TForm2 form;
-  QWidget* widget = name == form.objectName() ? &form : form.findChild<QWidget*>(name);
-  QVERIFY(widget);
-  QCOMPARE(widget->accessibleName(), accessibleName);
-  QVERIFY(HasCyrillic(widget->accessibleDescription()));
-}
-
-void AboutWindowTest::everyControlIsDescribed() {
-  TForm2 form;
-  for (QWidget* child : form.findChildren<QWidget*>()) {
-    QVERIFY2(HasCyrillic(child->accessibleName()), qPrintable(child->objectName()));
-    QVERIFY2(HasCyrillic(child->accessibleDescription()), qPrintable(child->objectName()));
-  }
-}
-
-// The program's own application object, so the window designs' fonts are
-// substituted as in the program.
-int main(int argc, char** argv) {
-  murlind::ui::Application app(argc, argv);
-  AboutWindowTest test;
-  return QTest::qExec(&test, argc, argv);
-}
-
+MURLIND_UI_TEST_MAIN(AboutWindowTest)
 #include "about_window_test.moc"

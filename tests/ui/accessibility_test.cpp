@@ -56,7 +56,7 @@ struct Findings {
 
 // Qt gives a menu item only its caption as name and its "&" letter as
 // accelerator, so those are what a menu item must have; a widget needs a
-// name and a description, the description in Russian.
+// name and a description, both in Russian.
 Findings Inspect(QAccessibleInterface* root) {
   static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
   Findings found;
@@ -65,12 +65,16 @@ Findings Inspect(QAccessibleInterface* root) {
     ++found.controls;
     QStringList& gaps = IsScrollBarOf(node, "Memo1") ? found.transcriptScrollBar : found.gaps;
     const QString where = Describe(node);
-    if (node->text(QAccessible::Name).trimmed().isEmpty()) gaps << where + QStringLiteral(": no name");
+    const QString name = node->text(QAccessible::Name).trimmed();
+    if (name.isEmpty()) gaps << where + QStringLiteral(": no name");
     if (node->role() == QAccessible::MenuItem) {
       if (node->text(QAccessible::Accelerator).isEmpty())
         gaps << where + QStringLiteral(": no accelerator");
       return;
     }
+    // "OK" is what the button is called in Russian too.
+    if (!name.isEmpty() && !name.contains(cyrillic) && name != QStringLiteral("OK"))
+      gaps << where + QStringLiteral(": name not in Russian: ") + name;
     const QString description = node->text(QAccessible::Description).trimmed();
     if (description.isEmpty())
       gaps << where + QStringLiteral(": no description");

@@ -4,29 +4,23 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "tests/support/temp_folder.h"
+#include "tests/ui/form_fixture.h"
+#include "tests/ui/modal_script.h"
+#include "tests/ui/window_test_main.h"
 #include "ui/about.h"
-#include "ui/application.h"
-#include "ui/main_window.h"
-#include "ui/transcript.h"
+
+using namespace murlind::testing;
 
 namespace {
-
-using murlind::testing::ReadFile;
-using murlind::testing::TempFolder;
-using murlind::testing::WriteFile;
 
 // Types through the window system, the way in that a blocked window refuses.
 void Type(QWindow* window, const char* text) {
@@ -44,77 +38,49 @@ struct MainWindowState {
   QWidget* focus;
 };
 
-// The program as main() builds it, in a folder of its own, after one exchange.
-class Program {
+// The main window after one exchange, and the about window it made.
+class AfterOneExchange {
  public:
-  Program() {
-    WriteFile(folder.File("fraz.fra"), "cat\r\ndog\r\n");
-    form1 = std::make_unique<TForm1>(folder.File("fraz.fra"));
-    form2 = form1->findChild<TForm2*>(QStringLiteral("Form2"));
-    form1->show();
-    if (!QTest::qWaitForWindowActive(form1.get())) return;
-    edit = form1->findChild<QLineEdit*>("Edit1");
-    transcript = form1->findChild<murlind::ui::Transcript*>("Memo1");
-    vocabulary = form1->findChild<QLabel*>("Label1");
-    if (!form2 || !edit || !transcript || !vocabulary) return;
-    Type(form1->windowHandle(), "cat sleeps");
-    QTest::keyClick(form1->windowHandle(), Qt::Key_Return);
-    ready = edit->text() == "cat sleeps" &&
-            transcript->bytes().find("cat sleeps") != std::string::npos;
+  AfterOneExchange() {
+    form2 = window.form().findChild<TForm2*>(QStringLiteral("Form2"));
+    if (!form2 || !window.Show()) return;
+    Type(window.form().windowHandle(), "cat sleeps");
+    QTest::keyClick(window.form().windowHandle(), Qt::Key_Return);
+    ready = window.edit()->text() == "cat sleeps" &&
+            window.memo()->bytes().find("cat sleeps") != std::string::npos;
   }
 
-  MainWindowState State() const {
-    return {transcript->bytes(), transcript->toPlainText(), edit->text(), edit->cursorPosition(),
-            vocabulary->text(), ReadFile(folder.File("fraz.fra")), QApplication::focusWidget()};
+  MainWindowState State() {
+    return {window.memo()->bytes(), window.memo()->toPlainText(), window.edit()->text(),
+            window.edit()->cursorPosition(), window.label()->text(), window.FileBytes(),
+            QApplication::focusWidget()};
   }
 
-  TempFolder folder;
-  std::unique_ptr<TForm1> form1;
-  TForm2* form2 = nullptr;  // owned by form1, as in the program
-  QLineEdit* edit = nullptr;
-  murlind::ui::Transcript* transcript = nullptr;
-  QLabel* vocabulary = nullptr;
+  FormOnFile window{std::string_view("cat\r\ndog\r\n")};
+  TForm2* form2 = nullptr;
   bool ready = false;
 };
 
-// Runs `act` once the about window is up as the modal window, from inside its
-// modal loop; closes the window should `act` fail to, so a fault cannot hang.
-class WhileModal {
- public:
-  WhileModal(TForm2* form2, std::function<void()> act) : form2_(form2), act_(std::move(act)) {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (QApplication::activeModalWidget() != form2_ || QApplication::activeWindow() != form2_) {
-        return;
-      }
-      timer_.stop();
-      ran = true;
-      act_();
-      if (form2_->isVisible()) {
-        leftOpen = true;
-        form2_->done(QDialog::Rejected);
-      }
-    });
-    timer_.start();
-  }
-
-  bool ran = false;
-  bool leftOpen = false;
-
- private:
-  TForm2* form2_;
-  std::function<void()> act_;
-  QTimer timer_;
-};
+// Expects the about window next and runs `act` once it is up and active,
+// from inside its modal loop; closes it should `act` fail to, so a fault
+// cannot hang the test.
+void WhileModal(ModalScript& script, bool* leftOpen, std::function<void(TForm2*)> act) {
+  script.Then<TForm2>([leftOpen, act = std::move(act)](TForm2* form2) {
+    if (QTest::qWaitForWindowActive(form2)) act(form2);
+    *leftOpen = form2->isVisible();
+    if (*leftOpen) form2->done(QDialog::Rejected);
+  });
+}
 
 enum class Opener { Menu, MenuByKeyboard, ToolButton };
 enum class Closer { Button, C, AltC };
 
-void Open(Program& program, Opener opener) {
-  QWindow* window = program.form1->windowHandle();
+void Open(AfterOneExchange& program, Opener opener) {
+  TForm1& form1 = program.window.form();
+  QWindow* window = form1.windowHandle();
   switch (opener) {
     case Opener::Menu:
-      program.form1->findChild<QAction*>("Help1")->trigger();
+      program.window.item("Help1")->trigger();
       break;
     case Opener::MenuByKeyboard:
       // "&?" opens the menu, "&Help" is its item.
@@ -122,9 +88,8 @@ void Open(Program& program, Opener opener) {
       if (QWidget* menu = QApplication::activePopupWidget()) QTest::keyClick(menu, Qt::Key_H);
       break;
     case Opener::ToolButton: {
-      auto* button = program.form1->findChild<QToolButton*>("ToolButton5");
-      QTest::mouseClick(window, Qt::LeftButton, {},
-                        button->mapTo(program.form1.get(), button->rect().center()));
+      QToolButton* button = program.window.button("ToolButton5");
+      QTest::mouseClick(window, Qt::LeftButton, {}, button->mapTo(&form1, button->rect().center()));
       break;
     }
   }
@@ -176,25 +141,26 @@ void AboutFromMainWindowTest::opensModallyAndLeavesNoTrace() {
   QFETCH(Opener, opener);
   QFETCH(Closer, closer);
 
-  Program program;
+  AfterOneExchange program;
   QVERIFY(program.ready);
   const MainWindowState before = program.State();
-  QCOMPARE(before.focus, program.edit);
+  QCOMPARE(before.focus, program.window.edit());
 
-  TForm2* form2 = program.form2;
-  bool focusOnClose = false, openAfterEscape = false, blocked = false;
-  WhileModal whileModal(form2, [&] {
+  bool ran = false, leftOpen = false, focusOnClose = false, openAfterEscape = false, blocked = false;
+  ModalScript script;
+  WhileModal(script, &leftOpen, [&](TForm2* form2) {
+    ran = form2 == program.form2;
     focusOnClose = QApplication::focusWidget() == form2->findChild<QWidget*>("BitBtn1");
-    QWindow* mainWindow = program.form1->windowHandle();
+    QWindow* mainWindow = program.window.form().windowHandle();
     // Neither a key nor a click reaches the main window: the click would clear
     // the transcript, the keys would type into the edit box and send it.
     Type(mainWindow, "dog");
     QTest::keyClick(mainWindow, Qt::Key_Return);
-    auto* clear = program.form1->findChild<QToolButton*>("ToolButton2");
+    QToolButton* clear = program.window.button("ToolButton2");
     QTest::mouseClick(mainWindow, Qt::LeftButton, {},
-                      clear->mapTo(program.form1.get(), clear->rect().center()));
+                      clear->mapTo(&program.window.form(), clear->rect().center()));
     blocked = program.State().transcript == before.transcript &&
-              program.edit->text() == before.edit;
+              program.window.edit()->text() == before.edit;
 
     QTest::keyClick(form2->windowHandle(), Qt::Key_Escape);
     openAfterEscape = form2->isVisible() && QApplication::activeModalWidget() == form2;
@@ -202,17 +168,18 @@ void AboutFromMainWindowTest::opensModallyAndLeavesNoTrace() {
   });
   Open(program, opener);
 
-  QVERIFY(whileModal.ran);
+  QVERIFY2(script.Finished(), qPrintable(script.unexpected().join(u'\n')));
+  QVERIFY(ran);
   QVERIFY(focusOnClose);
   QVERIFY(blocked);
   QVERIFY(openAfterEscape);
-  QVERIFY(!whileModal.leftOpen);
-  QVERIFY(form2->isHidden());
+  QVERIFY(!leftOpen);
+  QVERIFY(program.form2->isHidden());
   QCOMPARE(QApplication::activeModalWidget(), nullptr);
   // Handing the activation back is the window manager's part, and the
   // offscreen platform has none.
-  program.form1->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(program.form1.get()));
+  program.window.form().activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&program.window.form()));
 
   const MainWindowState after = program.State();
   QCOMPARE(after.transcript, before.transcript);
@@ -224,23 +191,25 @@ void AboutFromMainWindowTest::opensModallyAndLeavesNoTrace() {
   QCOMPARE(after.focus, before.focus);
 
   // And the main window takes input again.
-  QTest::keyClick(program.form1->windowHandle(), Qt::Key_Return);
+  QTest::keyClick(program.window.form().windowHandle(), Qt::Key_Return);
   QVERIFY(program.State().transcript.size() > before.transcript.size());
 }
 
 void AboutFromMainWindowTest::menuAndToolbarShowTheSameWindow() {
-  Program program;
+  AfterOneExchange program;
   QVERIFY(program.ready);
   QList<QWidget*> shown, focused;
   for (Opener opener : {Opener::Menu, Opener::ToolButton, Opener::Menu}) {
-    WhileModal whileModal(program.form2, [&] {
+    bool leftOpen = false;
+    ModalScript script;
+    WhileModal(script, &leftOpen, [&](TForm2* form2) {
       shown << QApplication::activeModalWidget();
       focused << QApplication::focusWidget();
-      Close(program.form2, Closer::C);
+      Close(form2, Closer::C);
     });
     Open(program, opener);
-    QVERIFY(whileModal.ran);
-    QVERIFY(!whileModal.leftOpen);
+    QVERIFY2(script.Finished(), qPrintable(script.unexpected().join(u'\n')));
+    QVERIFY(!leftOpen);
   }
   QWidget* button = program.form2->findChild<QWidget*>("BitBtn1");
   QCOMPARE(shown, (QList<QWidget*>{program.form2, program.form2, program.form2}));
@@ -252,10 +221,5 @@ void AboutFromMainWindowTest::menuAndToolbarShowTheSameWindow() {
   QCOMPARE(aboutWindows, 1);
 }
 
-int main(int argc, char** argv) {
-  murlind::ui::Application app(argc, argv);
-  AboutFromMainWindowTest test;
-  return QTest::qExec(&test, argc, argv);
-}
-
+MURLIND_UI_TEST_MAIN(AboutFromMainWindowTest)
 #include "about_from_main_window_test.moc"
