@@ -127,16 +127,11 @@ int SyncData(int fd) {
   return rc == 0 ? 0 : errno;
 }
 
-}  // namespace
-
-int ReadAll(const std::string& path, std::string& out) {
-  Fd file = OpenExisting(path, O_RDONLY);
-  Lock(file, LOCK_SH);
-  struct stat st {};
-  StatNotFolder(file, st);
+// Appends the file's bytes from its current offset to `out`; returns 0, or
+// the I/O code of a read that failed part-way.
+int ReadInto(const Fd& file, const struct stat& st, std::string& out) {
   std::size_t expected = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
   out.reserve(out.size() + expected + 1);
-  int failure = 0;
   for (;;) {
     // Read straight into the string's spare room; grow it only when the file
     // grew, so that the usual case reads into exactly one allocation.
@@ -148,24 +143,17 @@ int ReadAll(const std::string& path, std::string& out) {
     if (n < 0) {
       out.resize(used);
       if (errno == EINTR) continue;
-      failure = IoCodeFromErrno(errno);
-      break;
+      return IoCodeFromErrno(errno);
     }
     out.resize(used + static_cast<std::size_t>(n));
-    if (n == 0) break;
+    if (n == 0) return 0;
   }
-  file.Close();
-  return failure;
 }
 
-void AppendLine(const std::string& path, std::string_view line) {
-  bool created = false;
-  Fd file = OpenForWriting(path, created);
-  Lock(file, LOCK_EX);
-  struct stat st {};
-  StatNotFolder(file, st);
-  const off_t size = st.st_size;
-
+// Cuts the file of `size` bytes at a Ctrl-Z in its last 128 bytes, then
+// writes `record` at its end and syncs it; a failed write gives the file
+// back exactly the bytes it had.
+void AppendRecord(const Fd& file, off_t size, std::string_view record) {
   // A Ctrl-Z near the end would hide the new line from the next load: cut it.
   char tail[kCtrlZWindow];
   std::size_t tailLen = size < static_cast<off_t>(kCtrlZWindow) ? static_cast<std::size_t>(size) : kCtrlZWindow;
@@ -187,9 +175,6 @@ void AppendLine(const std::string& path, std::string_view line) {
     if (::ftruncate(file.get(), end) != 0) ThrowErrno(errno);
   }
 
-  std::string record;
-  record.reserve(line.size() + 2);
-  record.append(line).append("\r\n");
   int err = WriteAllAt(file.get(), record.data(), record.size(), end);
   if (err == 0) err = SyncData(file.get());
   if (err != 0) {
@@ -199,6 +184,44 @@ void AppendLine(const std::string& path, std::string_view line) {
     SyncData(file.get());
     ThrowErrno(err);
   }
+}
+
+}  // namespace
+
+int ReadAll(const std::string& path, std::string& out) {
+  Fd file = OpenExisting(path, O_RDONLY);
+  Lock(file, LOCK_SH);
+  struct stat st {};
+  StatNotFolder(file, st);
+  const int failure = ReadInto(file, st, out);
+  file.Close();
+  return failure;
+}
+
+void AppendLine(const std::string& path, std::string_view line) {
+  bool created = false;
+  Fd file = OpenForWriting(path, created);
+  Lock(file, LOCK_EX);
+  struct stat st {};
+  StatNotFolder(file, st);
+  std::string record;
+  record.reserve(line.size() + 2);
+  record.append(line).append("\r\n");
+  AppendRecord(file, st.st_size, record);
+  file.Close();
+  if (created) SyncParentFolder(path);
+}
+
+void AppendAfterReading(const std::string& path, std::string& bytes,
+                        const std::function<std::string(std::string& bytes)>& decide) {
+  bool created = false;
+  Fd file = OpenForWriting(path, created);
+  Lock(file, LOCK_EX);
+  struct stat st {};
+  StatNotFolder(file, st);
+  if (const int failure = ReadInto(file, st, bytes)) throw IoError(failure);
+  const std::string record = decide(bytes);
+  if (!record.empty()) AppendRecord(file, st.st_size, record);
   file.Close();
   if (created) SyncParentFolder(path);
 }

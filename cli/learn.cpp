@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// `learn`: the lines of text files taught in one locked pass.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <system_error>
+
+#include "cli/commands.h"
+#include "cli/progress_bar.h"
+#include "cli/stream_io.h"
+#include "cli/user_text.h"
+#include "core/batch_learn.h"
+
+namespace murlind::cli {
+namespace {
+
+std::string ShownName(const std::string& file) { return file == "-" ? "стандартный ввод" : file; }
+
+std::string ReadInput(const std::string& file) {
+  if (file == "-") return ReadToEnd(STDIN_FILENO);
+  int fd;
+  do {
+    fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw std::system_error(errno, std::generic_category());
+  try {
+    std::string text = ReadToEnd(fd);
+    ::close(fd);
+    return text;
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+}
+
+}  // namespace
+
+int Learn(const std::string& phraseFile, const std::vector<std::string>& files, Encoding encoding) {
+  int status = kExitOk;
+  std::deque<std::string> storage;  // the phrases' bytes; a deque never moves them
+  std::vector<std::string_view> phrases;
+  for (const std::string& file : files) {
+    std::string raw;
+    try {
+      raw = ReadInput(file);
+    } catch (const std::system_error& e) {
+      ReportError(ShownName(file) + ": " + std::strerror(e.code().value()));
+      status = kExitFailed;
+      continue;
+    }
+    if (auto bad = SplitPhrases(raw, encoding, storage.emplace_back(), phrases)) {
+      ReportError(ShownName(file) + ", строка " + std::to_string(bad->line) + ": " + bad->reason +
+                  "; из этого файла ничего не выучено");
+      storage.pop_back();
+      status = kExitFailed;
+    }
+  }
+
+  BatchCounts counts;
+  if (!phrases.empty()) {
+    ProgressBar bar(STDERR_FILENO, phrases.size());
+    counts = LearnLines(phraseFile, phrases, [&bar](std::uint64_t done) { bar.Update(done); });
+  }
+  WriteAll(STDOUT_FILENO, LearnSummary(counts.learned, counts.known) + "\n");
+  if (counts.hidden && counts.learned > 0) {
+    ReportError("в файле с фразами далеко от конца стоит Ctrl-Z: новые фразы записаны за ним, и при следующей "
+                "загрузке их не будет видно");
+  }
+  return status;
+}
+
+}  // namespace murlind::cli

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Descriptor reads and writes that retry and report errno.
+#include "cli/stream_io.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace murlind::cli {
+namespace {
+
+[[noreturn]] void ThrowSystem(int errnum) { throw std::system_error(errnum, std::generic_category()); }
+
+// Appends up to `room` bytes; returns how many, 0 at the end.
+std::size_t ReadSome(int fd, std::string& out, std::size_t room) {
+  const std::size_t used = out.size();
+  out.resize(used + room);
+  for (;;) {
+    const ssize_t n = ::read(fd, out.data() + used, room);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      out.resize(used);
+      ThrowSystem(errno);
+    }
+    out.resize(used + static_cast<std::size_t>(n));
+    return static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+std::string ReadToEnd(int fd) {
+  std::string out;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size) + 1);
+  for (;;) {
+    std::size_t room = out.capacity() - out.size();
+    if (room < 65536) {
+      out.reserve(out.size() + out.size() / 2 + 65536);
+      room = out.capacity() - out.size();
+    }
+    if (ReadSome(fd, out, room) == 0) return out;
+  }
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ThrowSystem(errno);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+bool LineReader::Next(std::string& line) {
+  for (;;) {
+    const std::size_t lf = buffer_.find('\n', pos_);
+    if (lf != std::string::npos) {
+      line.assign(buffer_, pos_, lf - pos_);
+      pos_ = lf + 1;
+      return true;
+    }
+    if (ended_) {
+      if (pos_ >= buffer_.size()) return false;
+      line.assign(buffer_, pos_);
+      pos_ = buffer_.size();
+      return true;
+    }
+    buffer_.erase(0, pos_);
+    pos_ = 0;
+    // Read what is there, not a full block: a script waits for each answer.
+    if (ReadSome(fd_, buffer_, 65536) == 0) ended_ = true;
+  }
+}
+
+}  // namespace murlind::cli

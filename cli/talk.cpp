@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The conversation: each line one exchange, as in the window.
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <readline/history.h>
+#include <readline/readline.h>
+
+#include "cli/commands.h"
+#include "cli/stream_io.h"
+#include "cli/typed_text.h"
+#include "cli/user_text.h"
+#include "cli/utf8_cp1251.h"
+#include "core/io_error.h"
+
+namespace murlind::cli {
+namespace {
+
+class Conversation {
+ public:
+  Conversation(const std::string& phraseFile, const Clock& clock) : memory_(phraseFile), clock_(clock) {
+    try {
+      memory_.LoadPhrases();
+    } catch (const IoError& e) {
+      // A vocabulary not begun yet: the first phrase makes the file.
+      if (e.code() != io_code::kFileNotFound) throw;
+    }
+  }
+
+  // The answer to one line of UTF-8 text, as UTF-8, on one line.
+  std::string Answer(std::string_view utf8) {
+    std::string input;
+    AppendCp1251Lenient(input, utf8);
+    MakeTyped(input);
+    std::string reply = Respond(memory_, input, [](std::string_view) {}, nullptr, clock_);
+    // An answer is shown on one line, whatever a loaded phrase holds.
+    for (char& c : reply)
+      if (c == '\n' || c == '\r') c = ' ';
+    std::string text;
+    AppendUtf8(text, reply);
+    return text;
+  }
+
+ private:
+  PhraseMemory memory_;
+  Clock clock_;
+};
+
+// readline edits by characters only in a UTF-8 locale; the terminal's text is
+// UTF-8 whatever the environment says.
+void UseUtf8Locale() {
+  if (std::setlocale(LC_CTYPE, "") && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
+  if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C.utf8");
+}
+
+int TalkOnTerminal(Conversation& conversation) {
+  UseUtf8Locale();
+  rl_readline_name = "murlind-cli";
+  using_history();
+  int status = kExitOk;
+  while (char* raw = readline("Вы: ")) {
+    const std::string line(raw);
+    std::free(raw);
+    if (!line.empty()) add_history(line.c_str());
+    try {
+      const std::string answer = "Мурлинд: " + conversation.Answer(line) + "\n";
+      WriteAll(STDOUT_FILENO, answer);
+    } catch (const IoError& e) {
+      // As in the window: the error is shown and the conversation goes on.
+      ReportError(WithFullStop(e.what()));
+      status = kExitFailed;
+    }
+  }
+  WriteAll(STDOUT_FILENO, "\n");
+  clear_history();
+  return status;
+}
+
+int TalkOnPipe(Conversation& conversation) {
+  LineReader reader(STDIN_FILENO);
+  std::string line;
+  while (reader.Next(line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // One write per answer, so that a script can wait for each.
+    WriteAll(STDOUT_FILENO, conversation.Answer(line) + "\n");
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int Talk(const std::string& phraseFile, const Clock& clock) {
+  Conversation conversation(phraseFile, clock);
+  return ::isatty(STDIN_FILENO) == 1 ? TalkOnTerminal(conversation) : TalkOnPipe(conversation);
+}
+
+}  // namespace murlind::cli

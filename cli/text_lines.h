@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The phrases of a text file that `learn` reads: one per non-empty line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace murlind::cli {
+
+enum class Encoding { kUtf8, kCp1251 };
+
+// Why a file cannot be learned, and the line (counted from 1) that says so.
+struct BadLine {
+  std::uint64_t line;
+  std::string reason;  // UTF-8, for the user
+};
+
+// Turns the text file `raw` into Windows-1251 phrases appended to `phrases`,
+// whose bytes lie in `storage` (which must not change afterwards).
+//
+// Lines end at LF, a CR right before it belongs to the line end; a UTF-8
+// byte-order mark at the start is skipped. Each line is then as if typed:
+// a CR in it becomes a space, a Ctrl-Z "?", a character Windows-1251 cannot
+// hold "?". Empty lines are skipped. A line that begins with the export
+// escape's mark is decoded (an escaped CR becomes a space too). On a bad line
+// nothing is appended to `phrases`.
+std::optional<BadLine> SplitPhrases(std::string_view raw, Encoding encoding, std::string& storage,
+                                    std::vector<std::string_view>& phrases);
+
+}  // namespace murlind::cli

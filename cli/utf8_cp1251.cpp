@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Windows-1251 <-> UTF-8 through two flat tables.
+#include "cli/utf8_cp1251.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace murlind::cli {
+namespace {
+
+// The characters of bytes 0x80 ... 0xFF; below them the code page is ASCII.
+constexpr std::array<char16_t, 128> kUpper{
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  //
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  //
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  //
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  //
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  //
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  //
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  //
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,  //
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,  //
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,  //
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,  //
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,  //
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,  //
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,  //
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,  //
+};
+
+// Every character the code page holds lies below this.
+constexpr char32_t kTableEnd = 0x2200;
+
+struct Tables {
+  std::array<unsigned char, kTableEnd> toByte{};
+  struct Utf8 {
+    unsigned char size;
+    char bytes[3];
+  };
+  std::array<Utf8, 256> toUtf8{};
+
+  Tables() {
+    toByte.fill('?');
+    for (unsigned b = 0; b < 256; ++b) {
+      const char32_t c = b < 0x80 ? b : kUpper[b - 0x80];
+      toByte[c] = static_cast<unsigned char>(b);
+      Utf8& u = toUtf8[b];
+      if (c < 0x80) {
+        u = {1, {static_cast<char>(c), 0, 0}};
+      } else if (c < 0x800) {
+        u = {2, {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0}};
+      } else {
+        u = {3,
+             {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+              static_cast<char>(0x80 | (c & 0x3F))}};
+      }
+    }
+  }
+};
+
+const Tables& TheTables() {
+  static const Tables tables;
+  return tables;
+}
+
+bool Continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Decodes from `in` into `out` (room for one byte per input byte). Stops at
+// the first invalid byte, or replaces it with "?" when `lenient`. Returns the
+// number of input bytes consumed; `written` gets the output size.
+std::size_t Decode(const unsigned char* in, std::size_t size, char* out, std::size_t& written, bool lenient) {
+  const auto& toByte = TheTables().toByte;
+  std::size_t i = 0;
+  char* o = out;
+  while (i < size) {
+    // Eight ASCII bytes at a time: most text files are mostly ASCII.
+    while (i + 8 <= size) {
+      std::uint64_t w;
+      std::memcpy(&w, in + i, 8);
+      if (w & 0x8080808080808080ull) break;
+      std::memcpy(o, &w, 8);
+      o += 8;
+      i += 8;
+    }
+    if (i >= size) break;
+    const unsigned char b = in[i];
+    if (b < 0x80) {
+      *o++ = static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    const std::size_t left = size - i;
+    char32_t c;
+    std::size_t len;
+    if (b >= 0xC2 && b <= 0xDF && left >= 2 && Continuation(in[i + 1])) {
+      c = (static_cast<char32_t>(b & 0x1F) << 6) | (in[i + 1] & 0x3F);
+      len = 2;
+    } else if (b >= 0xE0 && b <= 0xEF && left >= 3 && Continuation(in[i + 1]) && Continuation(in[i + 2]) &&
+               (b != 0xE0 || in[i + 1] >= 0xA0) &&  // not overlong
+               (b != 0xED || in[i + 1] < 0xA0)) {   // not a surrogate
+      c = (static_cast<char32_t>(b & 0x0F) << 12) | (static_cast<char32_t>(in[i + 1] & 0x3F) << 6) | (in[i + 2] & 0x3F);
+      len = 3;
+    } else if (b >= 0xF0 && b <= 0xF4 && left >= 4 && Continuation(in[i + 1]) && Continuation(in[i + 2]) &&
+               Continuation(in[i + 3]) && (b != 0xF0 || in[i + 1] >= 0x90) && (b != 0xF4 || in[i + 1] < 0x90)) {
+      c = 0x10000;  // beyond every character of the code page
+      len = 4;
+    } else {
+      if (!lenient) break;
+      *o++ = '?';
+      ++i;
+      continue;
+    }
+    *o++ = static_cast<char>(c < kTableEnd ? toByte[c] : '?');
+    i += len;
+  }
+  written = static_cast<std::size_t>(o - out);
+  return i;
+}
+
+std::size_t AppendDecoded(std::string& out, std::string_view utf8, bool lenient) {
+  const std::size_t old = out.size();
+  out.resize(old + utf8.size());
+  std::size_t written = 0;
+  const std::size_t used =
+      Decode(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), out.data() + old, written, lenient);
+  out.resize(old + written);
+  return used;
+}
+
+}  // namespace
+
+char32_t Cp1251ToUnicode(unsigned char byte) noexcept { return byte < 0x80 ? byte : kUpper[byte - 0x80]; }
+
+unsigned char UnicodeToCp1251(char32_t character) noexcept {
+  return character < kTableEnd ? TheTables().toByte[character] : '?';
+}
+
+void AppendUtf8(std::string& out, std::string_view cp1251) {
+  const auto& toUtf8 = TheTables().toUtf8;
+  std::size_t o = out.size();
+  out.resize(o + 3 * cp1251.size());
+  char* p = out.data();
+  for (char ch : cp1251) {
+    const auto& u = toUtf8[static_cast<unsigned char>(ch)];
+    p[o] = u.bytes[0];
+    p[o + 1] = u.bytes[1];
+    p[o + 2] = u.bytes[2];
+    o += u.size;
+  }
+  out.resize(o);
+}
+
+std::size_t AppendCp1251(std::string& out, std::string_view utf8) {
+  const std::size_t used = AppendDecoded(out, utf8, false);
+  return used == utf8.size() ? std::string_view::npos : used;
+}
+
+void AppendCp1251Lenient(std::string& out, std::string_view utf8) { AppendDecoded(out, utf8, true); }
+
+}  // namespace murlind::cli
