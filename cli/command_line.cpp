@@ -25,7 +25,7 @@ namespace murlind::cli {
 namespace {
 
 // Tests fix the clock with MURLIND_CLI_CLOCK: milliseconds of the day, one
-// value per exchange, separated by commas; the last one stays.
+// value for each time the clock is read, separated by commas; the last one stays.
 Clock ClockFromEnvironment() {
   const char* fixed = std::getenv("MURLIND_CLI_CLOCK");
   if (!fixed || !*fixed) return MillisOfDayUtc;

@@ -13,6 +13,7 @@
 #include "cli/stream_io.h"
 #include "cli/user_text.h"
 #include "core/batch_learn.h"
+#include "core/io_error.h"
 
 namespace murlind::cli {
 namespace {
@@ -62,7 +63,14 @@ int Learn(const std::string& phraseFile, const std::vector<std::string>& files, 
   BatchCounts counts;
   if (!phrases.empty()) {
     ProgressBar bar(STDERR_FILENO, phrases.size());
-    counts = LearnLines(phraseFile, phrases, [&bar](std::uint64_t done) { bar.Update(done); });
+    try {
+      counts = LearnLines(phraseFile, phrases, [&bar](std::uint64_t done) { bar.Update(done); });
+    } catch (const IoError& e) {
+      bar.Clear();
+      ReportError(WithFullStop(e.what()));
+      ReportError("ничего не выучено, файл с фразами остался прежним");
+      return kExitFailed;
+    }
   }
   WriteAll(STDOUT_FILENO, LearnSummary(counts.learned, counts.known) + "\n");
   if (counts.hidden && counts.learned > 0) {

@@ -66,7 +66,6 @@ std::string NewPhrases(std::string& fileBytes, std::span<const std::string_view>
   }
   if (progress) progress(lines.size());
   counts.learned = learned.size();
-  counts.count = static_cast<Count>(nodes + (counts.hidden ? 0 : learned.size()));
 
   std::string record;
   record.reserve(recordSize);

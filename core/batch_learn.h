@@ -16,7 +16,6 @@ namespace murlind {
 struct BatchCounts {
   std::uint64_t learned = 0;  // lines that became new phrases
   std::uint64_t known = 0;    // lines that were already known
-  Count count = 0;            // the nodes, the greeting counted, as a fresh load shows them
   // A Ctrl-Z lies too far before the file's end to be cut: the new phrases
   // went behind it, where the next load does not read.
   bool hidden = false;

@@ -221,8 +221,17 @@ void AppendAfterReading(const std::string& path, std::string& bytes,
   StatNotFolder(file, st);
   if (const int failure = ReadInto(file, st, bytes)) throw IoError(failure);
   const std::string record = decide(bytes);
-  if (!record.empty()) AppendRecord(file, st.st_size, record);
-  file.Close();
+  if (record.empty()) {
+    file.Close();
+  } else {
+    AppendRecord(file, st.st_size, record);
+    // The lines are synced: a failing close cannot take them back, and an
+    // error now would tell the caller that the file is as it was.
+    try {
+      file.Close();
+    } catch (const IoError&) {
+    }
+  }
   if (created) SyncParentFolder(path);
 }
 

@@ -7,6 +7,7 @@ set -euo pipefail
 run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
+  libcli11-dev libreadline-dev
   fonts-liberation fonts-dejavu-core qt6-translations-l10n
 )
 test_packages=(
