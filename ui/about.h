@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The about window `Form2` (class `TForm2`).
 #pragma once
 
 #include <QDialog>

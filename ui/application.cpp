@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Start-up settings of the application, and its last guard against errors.
 #include "ui/application.h"
 
 #include <QFont>

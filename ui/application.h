@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The application object and the program's title.
 #pragma once
 
 #include <QApplication>

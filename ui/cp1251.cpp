@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Converting between Windows-1251 bytes and Qt's text.
 #include "ui/cp1251.h"
 
 #include <QStringDecoder>

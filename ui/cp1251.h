@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Windows-1251 at the boundary between the core's bytes and Qt's text.
 #pragma once
 
 #include <QString>
@@ -8,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-// Windows-1251 at the boundary between the core's bytes and Qt's text.
 // Qt's own encoder writes Ctrl-Z for a character it cannot encode, and Ctrl-Z
 // ends the phrase file's text, so user text never goes through it.
 namespace murlind::ui {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The edit box and the validator that keeps its text to Windows-1251.
 #include "ui/edit_box.h"
 
 #include <QValidator>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The edit box `Edit1`.
 #pragma once
 
 #include <QLineEdit>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The wrapper every event handler runs behind.
 #pragma once
 
 #include <utility>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Reading what the launcher handed over.
 #include "ui/launch_handover.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// What the installed launcher hands over to the program it starts.
 #pragma once
 
-// What the installed launcher hands over to the program it starts, in the
-// environment: only the launcher sets these, so a program started by hand
-// behaves as it always has.
+// It is handed over in the environment: only the launcher sets these, so a
+// program started by hand behaves as it always has.
 
 #include <QString>
 

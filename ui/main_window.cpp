@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The main window: its design, its first show and the exchange behind OK.
 #include "ui/main_window.h"
 
 #include <QAction>

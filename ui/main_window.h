@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The main window `Form1` (class `TForm1`).
 #pragma once
 
 #include <QWidget>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Drawing the OK button's focus frame.
 #include "ui/ok_button.h"
 
 #include <QStyleOptionButton>

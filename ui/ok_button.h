@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The OK button `BitBtn1` of the main window.
 #pragma once
 
 #include <QPushButton>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Fonts as the window designs name them.
 #pragma once
 
 #include <QFont>

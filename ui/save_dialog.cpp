@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The save dialog's settings and its place on the screen.
 #include "ui/save_dialog.h"
 
 #include <unistd.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The save dialog `SaveDialog1`.
 #pragma once
 
 #include <QFileDialog>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Placing windows on the screen, frame included.
 #include "ui/screen_placement.h"
 
 #include <QApplication>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Placing a window on its screen, centred across and at a share of the height.
 #pragma once
 
 #include <QWidget>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Writing the saved transcript file.
 #include "ui/transcript_file.h"
 
 #include <unistd.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Saving the transcript's bytes to a file.
 #pragma once
 
 #include <QString>

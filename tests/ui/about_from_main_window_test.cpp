@@ -27,17 +27,6 @@ void Type(QWindow* window, const char* text) {
   for (; *text; ++text) QTest::keyClick(window, *text);
 }
 
-// Everything of the main window that the about window must leave alone.
-struct MainWindowState {
-  std::string transcript;
-  QString transcriptOnScreen;
-  QString edit;
-  int editCursor;
-  QString vocabulary;
-  std::string phraseFile;
-  QWidget* focus;
-};
-
 // The main window after one exchange, and the about window it made.
 class AfterOneExchange {
  public:
@@ -50,10 +39,17 @@ class AfterOneExchange {
             window.memo()->bytes().find("cat sleeps") != std::string::npos;
   }
 
-  MainWindowState State() {
-    return {window.memo()->bytes(), window.memo()->toPlainText(), window.edit()->text(),
-            window.edit()->cursorPosition(), window.label()->text(), window.FileBytes(),
-            QApplication::focusWidget()};
+  // Everything of the main window that the about window must leave alone,
+  // a line for each.
+  QStringList State() {
+    const QWidget* focus = QApplication::focusWidget();
+    return {QStringLiteral("transcript: ") + QString::fromLatin1(window.memo()->bytes()),
+            QStringLiteral("on screen: ") + window.memo()->toPlainText(),
+            QStringLiteral("edit box: ") + window.edit()->text(),
+            QStringLiteral("cursor at: %1").arg(window.edit()->cursorPosition()),
+            QStringLiteral("vocabulary: ") + window.label()->text(),
+            QStringLiteral("phrase file: ") + QString::fromLatin1(window.FileBytes()),
+            QStringLiteral("focus: ") + (focus ? focus->objectName() : QStringLiteral("none"))};
   }
 
   FormOnFile window{std::string_view("cat\r\ndog\r\n")};
@@ -143,8 +139,9 @@ void AboutFromMainWindowTest::opensModallyAndLeavesNoTrace() {
 
   AfterOneExchange program;
   QVERIFY(program.ready);
-  const MainWindowState before = program.State();
-  QCOMPARE(before.focus, program.window.edit());
+  const QStringList before = program.State();
+  QCOMPARE(QApplication::focusWidget(), program.window.edit());
+  const std::string transcriptBefore = program.window.memo()->bytes();
 
   bool ran = false, leftOpen = false, focusOnClose = false, openAfterEscape = false, blocked = false;
   ModalScript script;
@@ -159,8 +156,8 @@ void AboutFromMainWindowTest::opensModallyAndLeavesNoTrace() {
     QToolButton* clear = program.window.button("ToolButton2");
     QTest::mouseClick(mainWindow, Qt::LeftButton, {},
                       clear->mapTo(&program.window.form(), clear->rect().center()));
-    blocked = program.State().transcript == before.transcript &&
-              program.window.edit()->text() == before.edit;
+    blocked = program.window.memo()->bytes() == transcriptBefore &&
+              program.window.edit()->text() == QStringLiteral("cat sleeps");
 
     QTest::keyClick(form2->windowHandle(), Qt::Key_Escape);
     openAfterEscape = form2->isVisible() && QApplication::activeModalWidget() == form2;
@@ -181,18 +178,11 @@ void AboutFromMainWindowTest::opensModallyAndLeavesNoTrace() {
   program.window.form().activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&program.window.form()));
 
-  const MainWindowState after = program.State();
-  QCOMPARE(after.transcript, before.transcript);
-  QCOMPARE(after.transcriptOnScreen, before.transcriptOnScreen);
-  QCOMPARE(after.edit, before.edit);
-  QCOMPARE(after.editCursor, before.editCursor);
-  QCOMPARE(after.vocabulary, before.vocabulary);
-  QCOMPARE(after.phraseFile, before.phraseFile);
-  QCOMPARE(after.focus, before.focus);
+  QCOMPARE(program.State(), before);
 
   // And the main window takes input again.
   QTest::keyClick(program.window.form().windowHandle(), Qt::Key_Return);
-  QVERIFY(program.State().transcript.size() > before.transcript.size());
+  QVERIFY(program.window.memo()->bytes().size() > transcriptBefore.size());
 }
 
 void AboutFromMainWindowTest::menuAndToolbarShowTheSameWindow() {
