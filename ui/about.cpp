@@ -53,6 +53,9 @@ TForm2::TForm2(QWidget* parent)
   Named(this, "Form2", QStringLiteral("О программе «Мурлинд»"),
         QStringLiteral("Название и версия программы, её разработчики и их адреса"));
   setWindowTitle(QStringLiteral("Автор."));
+  // The labels' fixed colours were chosen for the light grey of a classic
+  // dialog; on a dark desktop's palette they would vanish.
+  setPalette(QPalette(QColor(0xf0, 0xf0, 0xf0)));
   setFont(PixelFont("MS Sans Serif", 11));
   setFixedSize(536, 331);
   move(203, 124);
