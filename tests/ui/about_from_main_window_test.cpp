@@ -10,7 +10,6 @@
 #include <QToolButton>
 #include <QWindow>
 
-#include <functional>
 #include <string>
 
 #include "tests/ui/form_fixture.h"
@@ -56,17 +55,6 @@ class AfterOneExchange {
   TForm2* form2 = nullptr;
   bool ready = false;
 };
-
-// Expects the about window next and runs `act` once it is up and active,
-// from inside its modal loop; closes it should `act` fail to, so a fault
-// cannot hang the test.
-void WhileModal(ModalScript& script, bool* leftOpen, std::function<void(TForm2*)> act) {
-  script.Then<TForm2>([leftOpen, act = std::move(act)](TForm2* form2) {
-    if (QTest::qWaitForWindowActive(form2)) act(form2);
-    *leftOpen = form2->isVisible();
-    if (*leftOpen) form2->done(QDialog::Rejected);
-  });
-}
 
 enum class Opener { Menu, MenuByKeyboard, ToolButton };
 enum class Closer { Button, C, AltC };
@@ -143,9 +131,9 @@ void AboutFromMainWindowTest::opensModallyAndLeavesNoTrace() {
   QCOMPARE(QApplication::focusWidget(), program.window.edit());
   const std::string transcriptBefore = program.window.memo()->bytes();
 
-  bool ran = false, leftOpen = false, focusOnClose = false, openAfterEscape = false, blocked = false;
+  bool ran = false, focusOnClose = false, openAfterEscape = false, blocked = false;
   ModalScript script;
-  WhileModal(script, &leftOpen, [&](TForm2* form2) {
+  script.ThenActive<TForm2>([&](TForm2* form2) {
     ran = form2 == program.form2;
     focusOnClose = QApplication::focusWidget() == form2->findChild<QWidget*>("BitBtn1");
     QWindow* mainWindow = program.window.form().windowHandle();
@@ -170,7 +158,6 @@ void AboutFromMainWindowTest::opensModallyAndLeavesNoTrace() {
   QVERIFY(focusOnClose);
   QVERIFY(blocked);
   QVERIFY(openAfterEscape);
-  QVERIFY(!leftOpen);
   QVERIFY(program.form2->isHidden());
   QCOMPARE(QApplication::activeModalWidget(), nullptr);
   // Handing the activation back is the window manager's part, and the
@@ -190,16 +177,14 @@ void AboutFromMainWindowTest::menuAndToolbarShowTheSameWindow() {
   QVERIFY(program.ready);
   QList<QWidget*> shown, focused;
   for (Opener opener : {Opener::Menu, Opener::ToolButton, Opener::Menu}) {
-    bool leftOpen = false;
     ModalScript script;
-    WhileModal(script, &leftOpen, [&](TForm2* form2) {
+    script.ThenActive<TForm2>([&](TForm2* form2) {
       shown << QApplication::activeModalWidget();
       focused << QApplication::focusWidget();
       Close(form2, Closer::C);
     });
     Open(program, opener);
     QVERIFY2(script.Finished(), qPrintable(script.unexpected().join(u'\n')));
-    QVERIFY(!leftOpen);
   }
   QWidget* button = program.form2->findChild<QWidget*>("BitBtn1");
   QCOMPARE(shown, (QList<QWidget*>{program.form2, program.form2, program.form2}));

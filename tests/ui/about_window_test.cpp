@@ -11,14 +11,15 @@
 #include <QSignalSpy>
 #include <QSvgRenderer>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 #include <cmath>
 
+#include "tests/ui/modal_script.h"
 #include "tests/ui/pixels.h"
 #include "tests/ui/window_test_main.h"
 #include "ui/about.h"
 
+using murlind::testing::ModalScript;
 using murlind::testing::PixelAt;
 
 namespace {
@@ -280,14 +281,15 @@ void AboutWindowTest::buttonClickCloses() {
 void AboutWindowTest::windowSystemCloseRequestCloses() {
   TForm2 form;
   bool closedWhileModal = false;
-  QTimer::singleShot(0, &form, [&] {
-    if (!QTest::qWaitForWindowActive(&form)) return form.done(-1);
-    closedWhileModal = QApplication::activeModalWidget() == &form;
+  ModalScript script;
+  script.ThenActive<TForm2>([&](TForm2* shown) {
+    closedWhileModal = shown == &form && QApplication::activeModalWidget() == &form;
     // What Alt+F4 or a window manager's close gives the window.
     QCloseEvent request;
     QCoreApplication::sendEvent(form.windowHandle(), &request);
   });
   form.exec();
+  QVERIFY2(script.Finished(), qPrintable(script.unexpected().join(u'\n')));
   QVERIFY(closedWhileModal);
   QVERIFY(form.isHidden());
 }
@@ -296,8 +298,8 @@ void AboutWindowTest::escapeKeepsTheModalWindowOpen() {
   TForm2 form;
   bool openAfterEscape = false;
   bool stillModal = false;
-  QTimer::singleShot(0, &form, [&] {
-    if (!QTest::qWaitForWindowActive(&form)) return form.done(-1);
+  ModalScript script;
+  script.ThenActive<TForm2>([&](TForm2*) {
     QTest::keyClick(KeyTarget(form), Qt::Key_Escape);
     QTest::keyClick(KeyTarget(form), Qt::Key_Escape);
     openAfterEscape = form.isVisible();
@@ -305,6 +307,7 @@ void AboutWindowTest::escapeKeepsTheModalWindowOpen() {
     QTest::keyClick(KeyTarget(form), Qt::Key_C);
   });
   QCOMPARE(form.exec(), int(QDialog::Accepted));
+  QVERIFY2(script.Finished(), qPrintable(script.unexpected().join(u'\n')));
   QVERIFY(openAfterEscape);
   QVERIFY(stillModal);
   QVERIFY(form.isHidden());
@@ -315,19 +318,17 @@ void AboutWindowTest::shownAgainStartsAfresh() {
   auto* button = form.findChild<QPushButton*>("BitBtn1");
   QList<QWidget*> focusAtShow;
   QList<QWidget*> modalAtShow;
-  auto closeSoon = [&](bool loseFocus) {
-    QTimer::singleShot(0, &form, [&, loseFocus] {
-      if (!QTest::qWaitForWindowActive(&form)) return form.done(-1);
+  for (const bool loseFocus : {true, false}) {
+    ModalScript script;
+    script.ThenActive<TForm2>([&](TForm2*) {
       focusAtShow << QApplication::focusWidget();
       modalAtShow << QApplication::activeModalWidget();
       if (loseFocus) button->clearFocus();
       QTest::mouseClick(button, Qt::LeftButton);
     });
-  };
-  closeSoon(true);
-  form.exec();
-  closeSoon(false);
-  form.exec();
+    form.exec();
+    QVERIFY2(script.Finished(), qPrintable(script.unexpected().join(u'\n')));
+  }
   QCOMPARE(focusAtShow, (QList<QWidget*>{button, button}));
   QCOMPARE(modalAtShow, (QList<QWidget*>{&form, &form}));
   QCOMPARE(form.pos(), QPoint(203, 124));

@@ -84,6 +84,24 @@ class ModalScript {
     return *this;
   }
 
+  // The next modal dialog must be a `Dialog`; once it is the active window,
+  // `act` deals with it from inside its modal loop. A dialog that never
+  // becomes active, or that `act` leaves open, is recorded and rejected.
+  template <class Dialog>
+  ModalScript& ThenActive(std::function<void(Dialog*)> act) {
+    return Then<Dialog>([this, act = std::move(act)](Dialog* dialog) {
+      const QString name = QString::fromLatin1(dialog->metaObject()->className());
+      if (QTest::qWaitForWindowActive(dialog))
+        act(dialog);
+      else
+        unexpected_ << name + QStringLiteral(" never became active");
+      if (dialog->isVisible()) {
+        unexpected_ << name + QStringLiteral(" left open");
+        dialog->reject();
+      }
+    });
+  }
+
   // The next modal dialog is a message box: record it, then press `key`.
   ModalScript& ThenBox(SeenBox* seen, Qt::Key key) {
     return Then<QMessageBox>([seen, key](QMessageBox* box) {
