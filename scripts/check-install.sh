@@ -52,7 +52,7 @@ binary=$(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$metainfo")
 program=$prefix/$libexec/$binary/$binary
 [ -x "$program" ] || fail "the program is not at ${program#"$prefix"/}"
 from_bin=$(sed -n 's|^program=$(dirname -- "$self")/||p' "$prefix/bin/$binary")
-[ -n "$from_bin" ] && [ "$prefix/bin/$from_bin" -ef "$program" ] ||
+[ -n "$from_bin" ] && [ "$(readlink -f -- "$prefix/bin/$from_bin")" = "$(readlink -f -- "$program")" ] ||
   fail "the launcher looks for the program at bin/$from_bin, not at ${program#"$prefix"/}"
 ! readelf -d "$program" | grep -q 'R\(UN\)\?PATH' || fail "the installed program carries a RUNPATH"
 for page in "$prefix"/share/man/man1/*.1 "$prefix"/share/man/*/man1/*.1; do
