@@ -5,13 +5,10 @@
 
 #include <sys/file.h>
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
 #include <filesystem>
@@ -22,6 +19,8 @@
 #include "tests/reliability/scratch_mount.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/immutable.h"
+#include "tests/ui/modal_script.h"
+#include "tests/ui/window_test_main.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
 
@@ -31,27 +30,11 @@ namespace {
 
 enum Fault { kDiskFull, kSecondCopy, kImmutable };
 
-// What the error box showed while it was up; it is closed with OK at once.
-struct SeenBox {
-  bool shown = false;
-  QString text;
-  QString caption;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
-// Presses Enter in the edit box and answers any error box that comes up.
-SeenBox PressEnter(QLineEdit* edit) {
-  SeenBox seen;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || seen.shown) return;
-    seen = {true, box->text(), box->windowTitle(), box->icon()};
-    box->button(QMessageBox::Ok)->click();
-  });
-  poll.start(5);
+// Presses Enter in the edit box; the error box, when `seen` expects one, is
+// read and closed with Enter. Whatever else comes up is in `script`.
+void PressEnter(QLineEdit* edit, ModalScript& script, SeenBox* seen) {
+  if (seen) script.ThenBox(seen, Qt::Key_Return);
   QTest::keyClick(edit, Qt::Key_Return);
-  return seen;
 }
 
 }  // namespace
@@ -102,8 +85,11 @@ class ErrorBoxUnderFaults : public QObject {
     }
 
     edit->setText(QStringLiteral("кот спит"));
-    const SeenBox box = PressEnter(edit);
-    QVERIFY2(box.shown, "no error box came up");
+    SeenBox box;
+    ModalScript errorBox;
+    PressEnter(edit, errorBox, &box);
+    QVERIFY2(errorBox.Finished(), errorBox.pending() ? "no error box came up"
+                                                      : qPrintable(errorBox.unexpected().join(u'\n')));
     QCOMPARE(box.text, boxText);
     QCOMPARE(box.caption, murlind::ui::ApplicationTitle());
     QCOMPARE(box.icon, QMessageBox::Critical);
@@ -118,17 +104,13 @@ class ErrorBoxUnderFaults : public QObject {
       case kImmutable: frozen.reset(); break;
     }
     edit->setText(QStringLiteral("next"));
-    const SeenBox none = PressEnter(edit);
-    QVERIFY2(!none.shown, qPrintable("unexpected error box: " + none.text));
+    ModalScript nothing;
+    PressEnter(edit, nothing, nullptr);
+    QVERIFY2(nothing.Finished(), qPrintable(nothing.unexpected().join(u'\n')));
     QVERIFY(memo->toPlainText().contains(QStringLiteral("Мурлинд:")));
     QVERIFY(ReadFile(path) == before + "next\r\n");
   }
 };
 
-int main(int argc, char** argv) {
-  murlind::ui::Application application(argc, argv);
-  ErrorBoxUnderFaults test;
-  return QTest::qExec(&test, argc, argv);
-}
-
+MURLIND_UI_TEST_MAIN(ErrorBoxUnderFaults)
 #include "error_box_test.moc"
