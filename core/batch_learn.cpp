@@ -21,7 +21,7 @@ bool Typable(std::string_view line) {
 
 }  // namespace
 
-std::string NewPhrases(std::string& fileBytes, std::span<const std::string_view> lines, BatchCounts& counts,
+std::string NewPhrases(GrowingArray<char>& fileBytes, std::span<const std::string_view> lines, BatchCounts& counts,
                        const BatchProgress& progress) {
   const std::size_t fileStart = kGreeting.size;
   // A Ctrl-Z further from the end than an append looks keeps its place.
@@ -31,10 +31,11 @@ std::string NewPhrases(std::string& fileBytes, std::span<const std::string_view>
                                                                  (fileBytes.data() + fileStart)) >
                                phrase_file::kCtrlZWindow;
 
-  std::vector<std::uint64_t> starts{0};
-  const std::size_t end = PackLines(fileBytes, fileStart, true, starts);
-  starts.push_back(end);
-  fileBytes.resize(end);
+  GrowingArray<std::uint64_t> starts;
+  starts.PushBack(0);
+  const std::size_t end = PackLines(fileBytes.data(), fileStart, fileBytes.size(), BytesEnd::kEndOfFile, starts);
+  starts.PushBack(end);
+  fileBytes.Shrink(end);
   const std::size_t nodes = starts.size() - 1;
 
   // The greeting is a node like any other: FindPhrase compares it too.
@@ -44,7 +45,7 @@ std::string NewPhrases(std::string& fileBytes, std::span<const std::string_view>
     head = index.Find({fileBytes.data() + starts[i], static_cast<std::size_t>(starts[i + 1] - starts[i])});
     ++index.copies(head);
   }
-  std::vector<std::uint64_t>().swap(starts);
+  GrowingArray<std::uint64_t>().swap(starts);
 
   std::size_t recordSize = 0;
   std::vector<std::string_view> learned;
@@ -76,8 +77,10 @@ std::string NewPhrases(std::string& fileBytes, std::span<const std::string_view>
 BatchCounts LearnLines(const std::string& path, std::span<const std::string_view> lines,
                        const BatchProgress& progress) {
   BatchCounts counts;
-  std::string bytes(kGreeting.view());
-  phrase_file::AppendAfterReading(path, bytes, [&](std::string& fileBytes) {
+  GrowingArray<char> bytes;
+  bytes.Append(kGreeting.data, kGreeting.size);
+  const auto [folder, name] = OpenFolderOf(path);
+  phrase_file::AppendAfterReading(folder, name, bytes, [&](GrowingArray<char>& fileBytes) {
     return NewPhrases(fileBytes, lines, counts, progress);
   });
   return counts;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/growing_array.h"
 #include "core/phrase_memory.h"
 
 namespace murlind {
@@ -30,7 +31,7 @@ using BatchProgress = std::function<void(std::uint64_t done)>;
 // before it. Returns those lines, each followed by CR LF. `fileBytes` is
 // packed into phrases in place. A line holding a CR or a Ctrl-Z, which
 // no typed phrase can hold, is std::invalid_argument.
-std::string NewPhrases(std::string& fileBytes, std::span<const std::string_view> lines, BatchCounts& counts,
+std::string NewPhrases(GrowingArray<char>& fileBytes, std::span<const std::string_view> lines, BatchCounts& counts,
                        const BatchProgress& progress = {});
 
 // Learns `lines` into the phrase file at `path` as typing them would, with

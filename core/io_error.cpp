@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Messages of the I/O codes, and the codes of errno values.
 #include "core/io_error.h"
 
 #include <cerrno>
@@ -9,13 +10,13 @@ IoError::IoError(int code) : std::runtime_error(IoErrorMessage(code)), code_(cod
 
 std::string IoErrorMessage(int code) {
   switch (code) {
-    case 2: return "File not found";
-    case 3: return "Invalid filename";
-    case 4: return "Too many open files";
-    case 5: return "File access denied";
-    case 100: return "Read beyond end of file";
-    case 101: return "Disk full";
-    case 106: return "Invalid numeric input";
+    case io_code::kFileNotFound: return "File not found";
+    case io_code::kPathNotFound: return "Invalid filename";
+    case io_code::kTooManyOpenFiles: return "Too many open files";
+    case io_code::kAccessDenied: return "File access denied";
+    case io_code::kReadBeyondEnd: return "Read beyond end of file";
+    case io_code::kDiskWrite: return "Disk full";
+    case io_code::kInvalidNumericInput: return "Invalid numeric input";
     default: return "I/O error " + std::to_string(code);
   }
 }
@@ -23,7 +24,7 @@ std::string IoErrorMessage(int code) {
 int IoCodeFromErrno(int errnum) noexcept {
   switch (errnum) {
     case ENOENT: return io_code::kFileNotFound;
-    case ENOTDIR: return io_code::kInvalidFilename;
+    case ENOTDIR: return io_code::kPathNotFound;
     case EMFILE:
     case ENFILE: return io_code::kTooManyOpenFiles;
     case EACCES:

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Splitting the phrase file's bytes into lines by the reading rules.
 #include "core/line_format.h"
 
 #include <cstring>
@@ -7,30 +8,31 @@
 
 namespace murlind {
 
-std::size_t PackLines(std::string& buf, std::size_t from, bool complete, std::vector<std::uint64_t>& starts) {
-  char* const base = buf.data();
-  char* src = base + from;
-  char* end = base + buf.size();
-  if (auto* z = static_cast<char*>(std::memchr(src, phrase_file::kCtrlZ, static_cast<std::size_t>(end - src)))) {
-    end = z;
-    complete = true;  // the text ends here whatever came after
+std::size_t PackLines(char* const buf, std::size_t from, std::size_t end, BytesEnd how,
+                      GrowingArray<std::uint64_t>& starts) {
+  char* src = buf + from;
+  char* last = buf + end;
+  bool whole = how == BytesEnd::kEndOfFile;
+  if (auto* z = static_cast<char*>(std::memchr(src, phrase_file::kCtrlZ, static_cast<std::size_t>(last - src)))) {
+    last = z;
+    whole = true;  // the text ends here whatever came after
   }
   char* dst = src;
-  while (src < end) {
-    auto* cr = static_cast<char*>(std::memchr(src, '\r', static_cast<std::size_t>(end - src)));
-    if (!cr && !complete) break;
-    char* lineEnd = cr ? cr : end;
+  while (src < last) {
+    auto* cr = static_cast<char*>(std::memchr(src, '\r', static_cast<std::size_t>(last - src)));
+    if (!whole && (!cr || cr + 1 == last)) break;
+    char* lineEnd = cr ? cr : last;
     auto len = static_cast<std::size_t>(lineEnd - src);
-    starts.push_back(static_cast<std::uint64_t>(dst - base));
+    starts.PushBack(static_cast<std::uint64_t>(dst - buf));
     if (dst != src) std::memmove(dst, src, len);
     dst += len;
     src = lineEnd;
     if (cr) {
       ++src;
-      if (src < end && *src == '\n') ++src;
+      if (src < last && *src == '\n') ++src;
     }
   }
-  return static_cast<std::size_t>(dst - base);
+  return static_cast<std::size_t>(dst - buf);
 }
 
 }  // namespace murlind

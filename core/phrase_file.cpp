@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Reading, appending to and emptying the phrase file through its folder's descriptor.
 #include "core/phrase_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/io_error.h"
+#include "core/retry_interrupted.h"
 
 namespace murlind::phrase_file {
 namespace {
@@ -39,78 +40,87 @@ class Fd {
   int fd_;
 };
 
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+// A folder that was removed keeps its descriptor working, but with no link left.
+bool FolderRemoved(int folderFd) {
+  struct stat st {};
+  return ::fstat(folderFd, &st) == 0 && st.st_nlink == 0;
 }
 
-// O_NONBLOCK keeps open() from hanging on a FIFO named like the phrase file;
-// the descriptor is made blocking again at once.
-Fd OpenExisting(const std::string& path, int flags) {
-  int fd = OpenRetrying(path.c_str(), flags | O_NONBLOCK);
-  if (fd < 0) ThrowErrno(errno);
+// A missing folder is 3, as a missing path is where the codes come from; a
+// missing file in a folder that is there is 2.
+[[noreturn]] void ThrowOpenFailure(const PhraseFolder& folder, int errnum) {
+  if (errnum == ENOENT && (folder.fd() < 0 || FolderRemoved(folder.fd()))) throw IoError(io_code::kPathNotFound);
+  ThrowErrno(errnum);
+}
+
+// Opens `name` in the folder, or returns -1 with errno set. O_NONBLOCK keeps
+// the opening from hanging on a FIFO named like the phrase file.
+int OpenIn(const PhraseFolder& folder, const std::string& name, int flags, mode_t mode = 0) {
+  if (folder.fd() < 0) ThrowOpenFailure(folder, folder.error());
+  return RetryInterrupted(
+      [&] { return ::openat(folder.fd(), name.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode); });
+}
+
+void MakeBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) ThrowErrno(errno);
+}
+
+// Takes the descriptor that opening returned, refusing all but a regular
+// file: a device would be read without end, a pipe would block.
+Fd AcceptRegular(const PhraseFolder& folder, int fd) {
+  if (fd < 0) ThrowOpenFailure(folder, errno);
   Fd file(fd);
-  int fl = ::fcntl(fd, F_GETFL);
-  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0) ThrowErrno(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) ThrowErrno(errno);
+  if (!S_ISREG(st.st_mode)) throw IoError(io_code::kAccessDenied);
+  MakeBlocking(fd);
   return file;
 }
 
-void SyncParentFolder(const std::string& path) {
-  auto slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  int fd = OpenRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY);
+Fd OpenExisting(const PhraseFolder& folder, const std::string& name, int flags) {
+  return AcceptRegular(folder, OpenIn(folder, name, flags));
+}
+
+// Opens for writing, creating the file when it is missing. `created` tells
+// whether this call made it, so that its folder entry gets synced too.
+Fd OpenForWriting(const PhraseFolder& folder, const std::string& name, bool& created) {
+  int fd = OpenIn(folder, name, O_RDWR);
+  created = false;
+  if (fd < 0 && errno == ENOENT) {
+    fd = OpenIn(folder, name, O_RDWR | O_CREAT | O_EXCL, 0666);
+    // Someone else made it meanwhile, or the name is a link to a missing
+    // file, which O_EXCL never follows: open or create through it.
+    if (fd < 0 && errno == EEXIST) fd = OpenIn(folder, name, O_RDWR | O_CREAT, 0666);
+    created = fd >= 0;
+  }
+  return AcceptRegular(folder, fd);
+}
+
+void SyncFolder(const PhraseFolder& folder) {
+  const int fd = RetryInterrupted([&] { return ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) return;  // best effort: the file's own data is already synced
   ::fsync(fd);
   ::close(fd);
 }
 
-// Opens for writing, creating the file when it is missing. `created` tells
-// whether this call made it, so that its folder entry gets synced too.
-Fd OpenForWriting(const std::string& path, bool& created) {
-  created = false;
-  for (;;) {
-    int fd = OpenRetrying(path.c_str(), O_RDWR | O_NONBLOCK);
-    if (fd < 0 && errno == ENOENT) {
-      fd = OpenRetrying(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK, 0666);
-      // Someone else made it meanwhile, or the name is a link to a missing
-      // file, which O_EXCL never follows: open or create through it.
-      if (fd < 0 && errno == EEXIST) fd = OpenRetrying(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK, 0666);
-      created = fd >= 0;
-    }
-    if (fd < 0) ThrowErrno(errno);
-    Fd file(fd);
-    int fl = ::fcntl(fd, F_GETFL);
-    if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0) ThrowErrno(errno);
-    return file;
-  }
-}
-
 void Lock(const Fd& file, int how) {
-  int rc;
-  do {
-    rc = ::flock(file.get(), how | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc == 0) return;
+  if (RetryInterrupted([&] { return ::flock(file.get(), how | LOCK_NB); }) == 0) return;
   if (errno == EWOULDBLOCK) throw IoError(io_code::kSharingViolation);
   ThrowErrno(errno);
 }
 
-void StatNotFolder(const Fd& file, struct stat& st) {
+off_t SizeOf(const Fd& file) {
+  struct stat st {};
   if (::fstat(file.get(), &st) != 0) ThrowErrno(errno);
-  if (S_ISDIR(st.st_mode)) ThrowErrno(EISDIR);
+  return st.st_size;
 }
 
 // Writes all of `data` at `offset`; returns 0 or the errno that stopped it.
 int WriteAllAt(int fd, const char* data, std::size_t size, off_t offset) {
   while (size > 0) {
-    ssize_t n = ::pwrite(fd, data, size, offset);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
+    const ssize_t n = RetryInterrupted([&] { return ::pwrite(fd, data, size, offset); });
+    if (n < 0) return errno;
     if (n == 0) return EIO;
     data += n;
     size -= static_cast<std::size_t>(n);
@@ -119,34 +129,21 @@ int WriteAllAt(int fd, const char* data, std::size_t size, off_t offset) {
   return 0;
 }
 
-int SyncData(int fd) {
-  int rc;
-  do {
-    rc = ::fdatasync(fd);
-  } while (rc != 0 && errno == EINTR);
-  return rc == 0 ? 0 : errno;
-}
+int SyncData(int fd) { return RetryInterrupted([&] { return ::fdatasync(fd); }) == 0 ? 0 : errno; }
 
 // Appends the file's bytes from its current offset to `out`; returns 0, or
-// the I/O code of a read that failed part-way.
-int ReadInto(const Fd& file, const struct stat& st, std::string& out) {
-  std::size_t expected = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
-  out.reserve(out.size() + expected + 1);
+// the I/O code of a read that failed part-way (the bytes read before it are in `out`).
+int ReadInto(const Fd& file, GrowingArray<char>& out) {
+  // Room for the whole file and the empty read that ends it, so that the
+  // usual case reads into exactly one block; it grows only when the file grew.
+  out.Reserve(out.size() + static_cast<std::size_t>(SizeOf(file)) + 1);
   for (;;) {
-    // Read straight into the string's spare room; grow it only when the file
-    // grew, so that the usual case reads into exactly one allocation.
-    std::size_t used = out.size();
-    if (out.capacity() == used) out.reserve(used + used / 8 + 65536);
-    std::size_t room = out.capacity() - used;
-    out.resize(out.capacity());
-    ssize_t n = ::read(file.get(), out.data() + used, room);
-    if (n < 0) {
-      out.resize(used);
-      if (errno == EINTR) continue;
-      return IoCodeFromErrno(errno);
-    }
-    out.resize(used + static_cast<std::size_t>(n));
+    if (out.capacity() == out.size()) out.Reserve(out.size() + out.size() / 8 + 65536);
+    const ssize_t n = RetryInterrupted(
+        [&] { return ::read(file.get(), out.data() + out.size(), out.capacity() - out.size()); });
+    if (n < 0) return IoCodeFromErrno(errno);
     if (n == 0) return 0;
+    out.Extend(static_cast<std::size_t>(n));
   }
 }
 
@@ -160,8 +157,8 @@ void AppendRecord(const Fd& file, off_t size, std::string_view record) {
   const off_t tailStart = size - static_cast<off_t>(tailLen);
   std::size_t got = 0;
   while (got < tailLen) {
-    ssize_t n = ::pread(file.get(), tail + got, tailLen - got, tailStart + static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = RetryInterrupted(
+        [&] { return ::pread(file.get(), tail + got, tailLen - got, tailStart + static_cast<off_t>(got)); });
     if (n < 0) ThrowErrno(errno);
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -188,43 +185,38 @@ void AppendRecord(const Fd& file, off_t size, std::string_view record) {
 
 }  // namespace
 
-int ReadAll(const std::string& path, std::string& out) {
-  Fd file = OpenExisting(path, O_RDONLY);
+int ReadAll(const PhraseFolder& folder, const std::string& name, GrowingArray<char>& out) {
+  Fd file = OpenExisting(folder, name, O_RDONLY);
   Lock(file, LOCK_SH);
-  struct stat st {};
-  StatNotFolder(file, st);
-  const int failure = ReadInto(file, st, out);
+  const int failure = ReadInto(file, out);
   file.Close();
   return failure;
 }
 
-void AppendLine(const std::string& path, std::string_view line) {
+void AppendLine(const PhraseFolder& folder, const std::string& name, std::string_view line) {
   bool created = false;
-  Fd file = OpenForWriting(path, created);
+  Fd file = OpenForWriting(folder, name, created);
   Lock(file, LOCK_EX);
-  struct stat st {};
-  StatNotFolder(file, st);
   std::string record;
   record.reserve(line.size() + 2);
   record.append(line).append("\r\n");
-  AppendRecord(file, st.st_size, record);
+  AppendRecord(file, SizeOf(file), record);
   file.Close();
-  if (created) SyncParentFolder(path);
+  if (created) SyncFolder(folder);
 }
 
-void AppendAfterReading(const std::string& path, std::string& bytes,
-                        const std::function<std::string(std::string& bytes)>& decide) {
+void AppendAfterReading(const PhraseFolder& folder, const std::string& name, GrowingArray<char>& bytes,
+                        const std::function<std::string(GrowingArray<char>& bytes)>& decide) {
   bool created = false;
-  Fd file = OpenForWriting(path, created);
+  Fd file = OpenForWriting(folder, name, created);
   Lock(file, LOCK_EX);
-  struct stat st {};
-  StatNotFolder(file, st);
-  if (const int failure = ReadInto(file, st, bytes)) throw IoError(failure);
+  const off_t size = SizeOf(file);
+  if (const int failure = ReadInto(file, bytes)) throw IoError(failure);
   const std::string record = decide(bytes);
   if (record.empty()) {
     file.Close();
   } else {
-    AppendRecord(file, st.st_size, record);
+    AppendRecord(file, size, record);
     // The lines are synced: a failing close cannot take them back, and an
     // error now would tell the caller that the file is as it was.
     try {
@@ -232,19 +224,17 @@ void AppendAfterReading(const std::string& path, std::string& bytes,
     } catch (const IoError&) {
     }
   }
-  if (created) SyncParentFolder(path);
+  if (created) SyncFolder(folder);
 }
 
-void Truncate(const std::string& path) {
+void Truncate(const PhraseFolder& folder, const std::string& name) {
   bool created = false;
-  Fd file = OpenForWriting(path, created);
+  Fd file = OpenForWriting(folder, name, created);
   Lock(file, LOCK_EX);
-  struct stat st {};
-  StatNotFolder(file, st);
-  if (S_ISREG(st.st_mode) && st.st_size != 0 && ::ftruncate(file.get(), 0) != 0) ThrowErrno(errno);
+  if (SizeOf(file) != 0 && ::ftruncate(file.get(), 0) != 0) ThrowErrno(errno);
   if (int err = SyncData(file.get())) ThrowErrno(err);
   file.Close();
-  if (created) SyncParentFolder(path);
+  if (created) SyncFolder(folder);
 }
 
 }  // namespace murlind::phrase_file

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Loading, looking up, learning and erasing the known phrases.
 #include "core/phrase_memory.h"
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -11,17 +11,25 @@
 
 namespace murlind {
 
-PhraseMemory::PhraseMemory(std::string path) : path_(std::move(path)) {}
+PhraseMemory::PhraseMemory(PhraseFolder folder) : folder_(std::move(folder)), name_(kPhraseFileName) {}
+
+PhraseMemory::PhraseMemory(const std::string& path) : PhraseMemory(OpenFolderOf(path)) {}
+
+PhraseMemory::PhraseMemory(std::pair<PhraseFolder, std::string> file)
+    : folder_(std::move(file.first)), name_(std::move(file.second)) {}
 
 void PhraseMemory::LoadPhrases() {
   // The greeting is the oldest node, so its bytes come first.
-  std::string buf(kGreeting.view());
-  const int failure = phrase_file::ReadAll(path_, buf);
+  GrowingArray<char> buf;
+  buf.Append(kGreeting.data, kGreeting.size);
+  const int failure = phrase_file::ReadAll(folder_, name_, buf);
 
-  std::vector<std::uint64_t> starts{0};
-  const std::size_t end = PackLines(buf, kGreeting.size, failure == 0, starts);
-  starts.push_back(end);
-  buf.resize(end);
+  GrowingArray<std::uint64_t> starts;
+  starts.PushBack(0);
+  const std::size_t end = PackLines(buf.data(), kGreeting.size, buf.size(),
+                                    failure == 0 ? BytesEnd::kEndOfFile : BytesEnd::kReadFailed, starts);
+  starts.PushBack(end);
+  buf.Shrink(end);
 
   bytes_ = std::move(buf);
   starts_ = std::move(starts);
@@ -46,38 +54,54 @@ bool PhraseMemory::FindPhrase(std::string_view input) const {
 
 void PhraseMemory::LearnPhrase(std::string_view input, const CountChanged& onCountChanged) {
   if (!loaded()) ForgetAllButGreeting();  // a file that could not be loaded starts as an erased one
+  std::string own;
+  if (!input.empty() && input.data() >= bytes_.data() && input.data() < bytes_.data() + bytes_.size()) {
+    // The text is one of our own phrases: copy it before the buffer may move.
+    own.assign(input);
+    input = own;
+  }
+  // Whatever memory the node takes is taken before the counter changes, so
+  // that the counter never counts a node that is not there.
+  ReserveNode(input.size());
   ++count_;
-  if (onCountChanged) onCountChanged(count_);
+  try {
+    if (onCountChanged) onCountChanged(count_);
+  } catch (...) {
+    AddNode(input);
+    throw;
+  }
   AddNode(input);
-  phrase_file::AppendLine(path_, text(*head()));
+  phrase_file::AppendLine(folder_, name_, text(*head()));
 }
 
 void PhraseMemory::ClearPhrases() {
-  phrase_file::Truncate(path_);
+  phrase_file::Truncate(folder_, name_);
   ForgetAllButGreeting();
 }
 
 void PhraseMemory::ForgetAllButGreeting() {
-  std::string(kGreeting.view()).swap(bytes_);
-  std::vector<std::uint64_t>{0, kGreeting.size}.swap(starts_);
+  GrowingArray<char> bytes;
+  bytes.Append(kGreeting.data, kGreeting.size);
+  GrowingArray<std::uint64_t> starts;
+  starts.PushBack(0);
+  starts.PushBack(kGreeting.size);
   std::vector<std::uint64_t>{0}.swap(score_);
+  bytes_ = std::move(bytes);
+  starts_ = std::move(starts);
   std::vector<NodeIndex>{}.swap(scored_);
   scoredKnown_ = true;
   count_ = 0;
 }
 
-void PhraseMemory::AddNode(std::string_view text) {
-  const char* data = bytes_.data();
-  if (!text.empty() && text.data() >= data && text.data() < data + bytes_.size()) {
-    // The text is one of our own phrases: copy it before the buffer may move.
-    std::string copy(text);
-    AddNode(copy);
-    return;
-  }
-  const std::size_t needed = bytes_.size() + text.size();
-  if (needed > bytes_.capacity()) bytes_.reserve(std::max(needed, bytes_.size() + bytes_.size() / 8 + 4096));
-  bytes_.append(text);
-  starts_.push_back(bytes_.size());
+void PhraseMemory::ReserveNode(std::size_t length) {
+  bytes_.Reserve(bytes_.size() + length);
+  starts_.Reserve(starts_.size() + 1);
+  if (score_.size() == score_.capacity()) score_.reserve(score_.size() + score_.size() / 2 + 16);
+}
+
+void PhraseMemory::AddNode(std::string_view text) noexcept {
+  bytes_.Append(text.data(), text.size());
+  starts_.PushBack(bytes_.size());
   score_.push_back(0);
 }
 

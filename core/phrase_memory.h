@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The phrase memory: the known phrases, the vocabulary counter and the phrase file.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "core/cp1251_text.h"
+#include "core/growing_array.h"
+#include "core/phrase_folder.h"
 
 namespace murlind {
 
@@ -22,13 +25,6 @@ using CountChanged = std::function<void(Count)>;
 // newest phrase is `head`, and `next` of node i is node i - 1.
 using NodeIndex = std::size_t;
 
-// One known phrase as the rest of the program sees it.
-struct tu {
-  std::string_view text;
-  std::uint64_t score;             // wide enough that no input can wrap it
-  std::optional<NodeIndex> next;   // the next older phrase; none for the greeting
-};
-
 // The greeting that every loaded memory ends with.
 inline constexpr Cp1251Text kGreeting{"Привет!"};
 
@@ -37,9 +33,11 @@ inline constexpr Cp1251Text kGreeting{"Привет!"};
 // buffer, oldest first, so that a word can be searched for in one sweep.
 class PhraseMemory {
  public:
-  explicit PhraseMemory(std::string path);
-
-  const std::string& path() const { return path_; }
+  // The phrase file "fraz.fra" in `folder` (by default the current folder,
+  // opened now and held for as long as the memory lives).
+  explicit PhraseMemory(PhraseFolder folder = PhraseFolder());
+  // The phrase file at `path`: its folder is opened now and held, as above.
+  explicit PhraseMemory(const std::string& path);
 
   // Builds the memory from the phrase file. Throws IoError; a read that fails
   // part-way keeps the lines read completely before it.
@@ -67,12 +65,11 @@ class PhraseMemory {
   std::string_view text(NodeIndex i) const {
     return {bytes_.data() + starts_[i], static_cast<std::size_t>(starts_[i + 1] - starts_[i])};
   }
-  tu node(NodeIndex i) const { return {text(i), score_[i], next(i)}; }
 
   // The reply engine's view: all phrase bytes, node i at
   // [starts()[i], starts()[i + 1]), and the per-node scores it writes.
-  std::string_view bytes() const { return bytes_; }
-  std::span<const std::uint64_t> starts() const { return starts_; }
+  std::string_view bytes() const { return {bytes_.data(), bytes_.size()}; }
+  std::span<const std::uint64_t> starts() const { return {starts_.data(), starts_.size()}; }
   std::span<std::uint64_t> scores() {
     scoredKnown_ = false;  // whoever writes them may leave any node above 0
     return score_;
@@ -80,12 +77,18 @@ class PhraseMemory {
   std::span<const std::uint64_t> scores() const { return score_; }
 
  private:
+  explicit PhraseMemory(std::pair<PhraseFolder, std::string> file);
   void ForgetAllButGreeting();
-  void AddNode(std::string_view text);
+  // Makes room for one more node of `length` bytes; AddNode then cannot fail.
+  void ReserveNode(std::size_t length);
+  void AddNode(std::string_view text) noexcept;
 
-  std::string path_;
-  std::string bytes_;
-  std::vector<std::uint64_t> starts_;  // size() + 1 entries when loaded
+  PhraseFolder folder_;
+  std::string name_;
+  // Grown in place, never copied: a learn into a vocabulary of gigabytes
+  // costs memory in proportion to the phrase, not to the vocabulary.
+  GrowingArray<char> bytes_;
+  GrowingArray<std::uint64_t> starts_;  // size() + 1 entries when loaded
   std::vector<std::uint64_t> score_;
   Count count_ = 0;
   // The nodes the last scoring left above 0, when it could list them; every

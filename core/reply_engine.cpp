@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/input_rule.h"
 #include "core/word_search.h"
 
 namespace murlind {
@@ -79,8 +80,9 @@ std::optional<NodeIndex> ChooseByScore(const PhraseMemory& memory) {
   return best;
 }
 
-std::string Respond(PhraseMemory& memory, std::string_view input, const AppendLine& transcript,
+std::string Respond(PhraseMemory& memory, std::string_view typed, const AppendLine& transcript,
                     const CountChanged& onCountChanged, const Clock& clock) {
+  const std::string input = OneLineInput(typed);
   std::string line(kYouPrefix.view());
   line += input;
   transcript(line);

@@ -10,8 +10,10 @@
 
 #include "core/phrase_memory.h"
 #include "core/reply_engine.h"
-#include "fuzz/file_model.h"
+#include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_file.h"
+#include "tests/support/file_model.h"
+#include "tests/support/phrases.h"
 
 using namespace murlind;
 
@@ -27,13 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(memory.text(0) == kGreeting.view());
   FUZZ_CHECK(memory.head() == memory.size() - 1);
 
-  const auto expected = fuzz::ReadPhrases(bytes);
-  const auto phrases = fuzz::Phrases(memory);
+  const auto expected = model::ReadPhrases(bytes);
+  const auto phrases = testing::Phrases(memory);
   FUZZ_CHECK(phrases == expected);
   std::string joined(kGreeting.view());
   for (const auto& p : phrases) {
     FUZZ_CHECK(p.find('\r') == std::string::npos);
-    FUZZ_CHECK(p.find(fuzz::kCtrlZ) == std::string::npos);
+    FUZZ_CHECK(p.find(model::kCtrlZ) == std::string::npos);
     joined += p;
   }
   FUZZ_CHECK(memory.bytes() == joined);

@@ -3,9 +3,6 @@
 #include <csignal>
 #include <cstdlib>
 
-#include <QDir>
-#include <QFile>
-
 #include "ui/application.h"
 #include "ui/launch_handover.h"
 #include "ui/main_window.h"
@@ -16,9 +13,9 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   murlind::ui::Application application(argc, argv);
   if (murlind::ui::ReportLauncherFailure()) return EXIT_FAILURE;
-  // The phrase file stays where it was found at start-up for the whole run.
-  const QString phraseFile = QDir::current().absoluteFilePath(QStringLiteral("fraz.fra"));
-  TForm1 Form1(QFile::encodeName(phraseFile).toStdString());
+  // The memory holds the start-up folder open: the phrase file stays the one
+  // in it for the whole run, whatever the folder is called later.
+  TForm1 Form1(murlind::kPhraseFileName);
   Form1.show();
   return application.exec();
 }

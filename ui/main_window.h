@@ -27,7 +27,7 @@ class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
-  // `phraseFile` is the absolute path of the phrase file for the whole run.
+  // `phraseFile` is the phrase file's path; its folder is held open for the whole run.
   explicit TForm1(std::string phraseFile, QWidget* parent = nullptr);
   ~TForm1() override;
 

@@ -20,6 +20,7 @@
 #include "core/reply_engine.h"
 #include "core/word_search.h"
 #include "tests/reference/reference_engine.h"
+#include "tests/support/file_model.h"
 #include "tests/support/temp_folder.h"
 
 namespace murlind::testing {
@@ -60,15 +61,6 @@ std::string Escaped(std::string_view bytes) {
     }
   }
   return out + "\"";
-}
-
-// The phrase file as the appends leave it: a Ctrl-Z in the last 128 bytes is
-// cut off first, then the line and CR LF go at the end.
-void AppendToModel(std::string& file, std::string_view line) {
-  const std::size_t tail = file.size() > 128 ? file.size() - 128 : 0;
-  const std::size_t z = file.find(kCtrlZ, tail);
-  if (z != std::string::npos) file.resize(z);
-  file.append(line).append("\r\n");
 }
 
 // What kind of phrases and inputs a run makes.
@@ -132,12 +124,13 @@ class World {
   }
 
   // One exchange on both sides; a mismatch is reported with the input.
-  void Exchange(const std::string& input) {
+  void Exchange(const std::string& typed) {
+    const std::string input = model::OneLine(typed);
     const auto seed = static_cast<std::uint32_t>(rng_.Below(86'400'000));
     std::vector<std::string> lines, expectedLines;
     std::vector<Count> counts, expectedCounts;
     const std::string answer = Respond(
-        memory_, input, [&](std::string_view line) { lines.emplace_back(line); },
+        memory_, typed, [&](std::string_view line) { lines.emplace_back(line); },
         [&](Count c) { counts.push_back(c); }, [&] { return seed; });
 
     expectedLines.push_back(std::string(kYou.view()) + input);
@@ -145,7 +138,7 @@ class World {
       ++list_.count;
       expectedCounts.push_back(list_.count);
       Push(input);
-      AppendToModel(file_, input);
+      model::Append(file_, input);
     }
     reference::ScorePhrases(list_, input);
     const reference::Node* reply = reference::ChooseByScore(list_);
@@ -227,7 +220,7 @@ class World {
     memory_.LearnPhrase(text, nullptr);
     ++list_.count;
     Push(text);
-    AppendToModel(file_, text);
+    model::Append(file_, text);
   }
 
   std::string Phrase(bool anyByte) {

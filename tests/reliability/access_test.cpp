@@ -130,10 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
     File, SwappedWhileRunning,
     ::testing::Values(
         SwapCase{"ByAFolder", [](const fs::path& p) { fs::create_directory(p); }, 5, "File access denied"},
-        // A pipe cannot be appended at an offset; the learn must fail, not hang.
-        SwapCase{"ByAPipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }, ESPIPE,
-                 "I/O error 29"},
-        SwapCase{"FolderRemoved", [](const fs::path& p) { fs::remove(p.parent_path()); }, 2, "File not found"}),
+        // Only a regular file is a phrase file: the learn fails at once, not hangs.
+        SwapCase{"ByAPipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }, 5,
+                 "File access denied"},
+        SwapCase{"FolderRemoved", [](const fs::path& p) { fs::remove(p.parent_path()); }, 3, "Invalid filename"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A phrase file that is a link to a missing file: writing creates the target

@@ -11,6 +11,7 @@
 
 #include "core/io_error.h"
 #include "core/phrase_memory.h"
+#include "tests/support/phrases.h"
 
 namespace murlind::testing {
 
@@ -27,13 +28,6 @@ inline std::optional<Caught> IoErrorOf(const std::function<void()>& operation) {
     return Caught{e.code(), e.what()};
   }
   return std::nullopt;
-}
-
-// The phrases oldest first, the greeting left out.
-inline std::vector<std::string> Phrases(const PhraseMemory& memory) {
-  std::vector<std::string> texts;
-  for (NodeIndex i = 1; i < memory.size(); ++i) texts.emplace_back(memory.text(i));
-  return texts;
 }
 
 // The phrases a fresh copy of the program finds in the file.

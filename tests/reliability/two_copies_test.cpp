@@ -18,6 +18,7 @@
 #include "core/reply_engine.h"
 #include "tests/reliability/fault_checks.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_model.h"
 #include "tests/support/temp_folder.h"
 
 namespace murlind::testing {
@@ -82,8 +83,9 @@ TEST_F(TwoCopies, TakingTurnsEveryExchangeLandsInOrder) {
 
   std::vector<std::string> expected;
   for (int round = 0; round < kRounds; ++round) {
-    expected.push_back(PhraseOf('A', round));
-    expected.push_back(PhraseOf('B', round));
+    // An exchange makes the typed LF a space; the direct learns below keep it.
+    expected.push_back(model::OneLine(PhraseOf('A', round)));
+    expected.push_back(model::OneLine(PhraseOf('B', round)));
   }
   EXPECT_TRUE(ReadFile(path_) == AsFile(expected)) << "the file is not the exchanges in turn";
   EXPECT_EQ(PhrasesOnDisk(path_), expected);

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Opening and closing the phrase file's folder.
+#include "core/phrase_folder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "core/retry_interrupted.h"
+
+namespace murlind {
+
+namespace {
+// O_PATH needs no read permission on the folder, only the right to enter it,
+// which is all that opening a file inside takes.
+#if defined(O_PATH)
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+}  // namespace
+
+PhraseFolder::PhraseFolder(const std::string& path) {
+  fd_ = RetryInterrupted([&] { return ::open(path.c_str(), kFolderFlags); });
+  if (fd_ < 0) error_ = errno;
+}
+
+PhraseFolder::PhraseFolder(PhraseFolder&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), error_(std::exchange(other.error_, EBADF)) {}
+
+PhraseFolder& PhraseFolder::operator=(PhraseFolder&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    error_ = std::exchange(other.error_, EBADF);
+  }
+  return *this;
+}
+
+PhraseFolder::~PhraseFolder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::pair<PhraseFolder, std::string> OpenFolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return {PhraseFolder("."), path};
+  return {PhraseFolder(slash == 0 ? "/" : path.substr(0, slash)), path.substr(slash + 1)};
+}
+
+}  // namespace murlind
