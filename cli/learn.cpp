@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <system_error>
 
 #include "cli/commands.h"
@@ -20,7 +19,7 @@ namespace {
 
 std::string ShownName(const std::string& file) { return file == "-" ? "стандартный ввод" : file; }
 
-std::string ReadInput(const std::string& file) {
+ByteBuffer ReadInput(const std::string& file) {
   if (file == "-") return ReadToEnd(STDIN_FILENO);
   int fd;
   do {
@@ -28,7 +27,7 @@ std::string ReadInput(const std::string& file) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw std::system_error(errno, std::generic_category());
   try {
-    std::string text = ReadToEnd(fd);
+    ByteBuffer text = ReadToEnd(fd);
     ::close(fd);
     return text;
   } catch (...) {
@@ -41,23 +40,24 @@ std::string ReadInput(const std::string& file) {
 
 int Learn(const std::string& phraseFile, const std::vector<std::string>& files, Encoding encoding) {
   int status = kExitOk;
-  std::deque<std::string> storage;  // the phrases' bytes; a deque never moves them
+  std::vector<ByteBuffer> texts;  // the phrases' bytes
   std::vector<std::string_view> phrases;
   for (const std::string& file : files) {
-    std::string raw;
+    ByteBuffer text;
     try {
-      raw = ReadInput(file);
+      text = ReadInput(file);
     } catch (const std::system_error& e) {
       ReportError(ShownName(file) + ": " + std::strerror(e.code().value()));
       status = kExitFailed;
       continue;
     }
-    if (auto bad = SplitPhrases(raw, encoding, storage.emplace_back(), phrases)) {
+    if (auto bad = SplitPhrases(text.data(), text.size(), encoding, phrases)) {
       ReportError(ShownName(file) + ", строка " + std::to_string(bad->line) + ": " + bad->reason +
                   "; из этого файла ничего не выучено");
-      storage.pop_back();
       status = kExitFailed;
+      continue;
     }
+    texts.push_back(std::move(text));
   }
 
   BatchCounts counts;

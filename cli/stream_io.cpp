@@ -2,11 +2,14 @@
 // Descriptor reads and writes that retry and report errno.
 #include "cli/stream_io.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <system_error>
+#include <utility>
 
 namespace murlind::cli {
 namespace {
@@ -31,17 +34,50 @@ std::size_t ReadSome(int fd, std::string& out, std::size_t room) {
 
 }  // namespace
 
-std::string ReadToEnd(int fd) {
-  std::string out;
+ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
+ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
+  // `other` takes the old bytes along and gives them back to the system.
+  std::swap(data_, other.data_);
+  std::swap(size_, other.size_);
+  std::swap(capacity_, other.capacity_);
+  return *this;
+}
+
+ByteBuffer::~ByteBuffer() {
+  if (data_) ::munmap(data_, capacity_);
+}
+
+void ByteBuffer::Reserve(std::size_t capacity) {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  capacity = (capacity + static_cast<std::size_t>(page) - 1) / static_cast<std::size_t>(page) * static_cast<std::size_t>(page);
+  if (capacity <= capacity_) return;
+  void* p = data_ ? ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE)
+                  : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  ::madvise(p, capacity, MADV_HUGEPAGE);
+#endif
+  data_ = static_cast<char*>(p);
+  capacity_ = capacity;
+}
+
+ByteBuffer ReadToEnd(int fd) {
+  ByteBuffer buffer;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size) + 1);
+  const std::size_t expected =
+      ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  buffer.Reserve(expected + 65536);
   for (;;) {
-    std::size_t room = out.capacity() - out.size();
-    if (room < 65536) {
-      out.reserve(out.size() + out.size() / 2 + 65536);
-      room = out.capacity() - out.size();
-    }
-    if (ReadSome(fd, out, room) == 0) return out;
+    if (buffer.capacity_ - buffer.size_ < 65536) buffer.Reserve(buffer.capacity_ + buffer.capacity_ / 2);
+    const ssize_t n = ::read(fd, buffer.data_ + buffer.size_, buffer.capacity_ - buffer.size_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ThrowSystem(errno);
+    if (n == 0) return buffer;
+    buffer.size_ += static_cast<std::size_t>(n);
   }
 }
 

@@ -4,13 +4,37 @@
 // Reading and writing whole texts and lines on plain descriptors; failures
 // are std::system_error with the errno.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace murlind::cli {
 
+// Bytes in memory taken straight from the system, in huge pages where it
+// may, and never zeroed first: a text to learn can be large.
+class ByteBuffer {
+ public:
+  ByteBuffer() = default;
+  ByteBuffer(ByteBuffer&& other) noexcept;
+  ByteBuffer& operator=(ByteBuffer&& other) noexcept;
+  ByteBuffer(const ByteBuffer&) = delete;
+  ByteBuffer& operator=(const ByteBuffer&) = delete;
+  ~ByteBuffer();
+
+  char* data() { return data_; }
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return {data_, size_}; }
+
+ private:
+  friend ByteBuffer ReadToEnd(int fd);
+  void Reserve(std::size_t capacity);
+
+  char* data_ = nullptr;
+  std::size_t size_ = 0, capacity_ = 0;
+};
+
 // The rest of what `fd` gives, up to its end.
-std::string ReadToEnd(int fd);
+ByteBuffer ReadToEnd(int fd);
 
 // Writes all of `bytes`.
 void WriteAll(int fd, std::string_view bytes);

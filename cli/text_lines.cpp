@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Splitting a text file into the phrases `learn` teaches.
+// Splitting a text file into the phrases `learn` teaches, in one pass.
 #include "cli/text_lines.h"
 
 #include <algorithm>
@@ -14,51 +14,45 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-std::uint64_t LineOf(std::string_view text, std::size_t offset) {
-  return 1 + static_cast<std::uint64_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-}
-
 }  // namespace
 
-std::optional<BadLine> SplitPhrases(std::string_view raw, Encoding encoding, std::string& storage,
+std::optional<BadLine> SplitPhrases(char* text, std::size_t size, Encoding encoding,
                                     std::vector<std::string_view>& phrases) {
-  storage.clear();
-  if (encoding == Encoding::kUtf8) {
-    if (raw.starts_with(kByteOrderMark)) raw.remove_prefix(kByteOrderMark.size());
-    const std::size_t bad = AppendCp1251(storage, raw);
-    if (bad != std::string_view::npos) {
-      // Counted from 1; with no LF before it, npos + 1 wraps to 0.
-      const std::size_t column = bad - raw.rfind('\n', bad);
-      return BadLine{LineOf(raw, bad), "неверный UTF-8 в байте " + std::to_string(column)};
-    }
-  } else {
-    storage.assign(raw);
-  }
-
   const std::size_t first = phrases.size();
-  char* const base = storage.data();
-  const std::size_t size = storage.size();
-  std::uint64_t lineNumber = 0;
-  for (std::size_t pos = 0; pos < size;) {
-    ++lineNumber;
-    const void* lf = std::memchr(base + pos, '\n', size - pos);
-    const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - base) : size;
-    std::size_t len = end - pos;
-    if (len > 0 && base[pos + len - 1] == '\r') --len;
-    char* text = base + pos;
-    pos = lf ? end + 1 : size;
+  std::size_t in = 0, out = 0;  // the phrases are packed behind the line being read
+  if (encoding == Encoding::kUtf8 && std::string_view(text, size).starts_with(kByteOrderMark))
+    in = kByteOrderMark.size();
+  for (std::uint64_t lineNumber = 1; in < size; ++lineNumber) {
+    const void* lf = std::memchr(text + in, '\n', size - in);
+    const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text) : size;
+    std::size_t raw = end - in;
+    if (raw > 0 && text[in + raw - 1] == '\r') --raw;
+    char* const phrase = text + out;
+    std::size_t len = raw;
+    if (encoding == Encoding::kUtf8) {
+      const std::size_t bad = DecodeTo(text + in, raw, phrase, len);
+      if (bad != std::string_view::npos) {
+        phrases.resize(first);
+        return BadLine{lineNumber, "неверный UTF-8 в байте " + std::to_string(bad + 1)};
+      }
+    } else if (phrase != text + in) {
+      std::memmove(phrase, text + in, raw);
+    }
+    in = lf ? end + 1 : size;
     if (len == 0) continue;
-    len = MakeTyped(text, len);
-    std::string_view phrase(text, len);
-    if (phrase.starts_with(kEscapeMark)) {
-      if (!DecodeExportLine(phrase, text)) {
+
+    len = MakeTyped(phrase, len);
+    std::string_view view(phrase, len);
+    if (view.starts_with(kEscapeMark)) {
+      if (!DecodeExportLine(view, phrase)) {
         phrases.resize(first);
         return BadLine{lineNumber, "после \\: обратная косая черта без \\\\, \\n, \\r или \\0 за ней"};
       }
       // An escaped CR may not reach the phrase file either.
-      std::replace(text, text + phrase.size(), '\r', ' ');
+      std::replace(phrase, phrase + view.size(), '\r', ' ');
     }
-    phrases.push_back(phrase);
+    phrases.push_back(view);
+    out += len;
   }
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 
 // The phrases of a text file that `learn` reads: one per non-empty line.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,8 +20,8 @@ struct BadLine {
   std::string reason;  // UTF-8, for the user
 };
 
-// Turns the text file `raw` into Windows-1251 phrases appended to `phrases`,
-// whose bytes lie in `storage` (which must not change afterwards).
+// Turns the text file's `size` bytes at `text` into Windows-1251 phrases,
+// in place, and appends them to `phrases`: their bytes stay in `text`.
 //
 // Lines end at LF, a CR right before it belongs to the line end; a UTF-8
 // byte-order mark at the start is skipped. Each line is then as if typed:
@@ -28,7 +29,7 @@ struct BadLine {
 // hold "?". Empty lines are skipped. A line that begins with the export
 // escape's mark is decoded (an escaped CR becomes a space too). On a bad line
 // nothing is appended to `phrases`.
-std::optional<BadLine> SplitPhrases(std::string_view raw, Encoding encoding, std::string& storage,
+std::optional<BadLine> SplitPhrases(char* text, std::size_t size, Encoding encoding,
                                     std::vector<std::string_view>& phrases);
 
 }  // namespace murlind::cli

@@ -66,53 +66,75 @@ const Tables& TheTables() {
 
 bool Continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-// Decodes from `in` into `out` (room for one byte per input byte). Stops at
-// the first invalid byte, or replaces it with "?" when `lenient`. Returns the
-// number of input bytes consumed; `written` gets the output size.
-std::size_t Decode(const unsigned char* in, std::size_t size, char* out, std::size_t& written, bool lenient) {
+// The byte of the character that a two-byte sequence starting with 0xD0 or
+// 0xD1 holds (the Cyrillic block), by (lead & 1) << 6 | (continuation & 0x3F).
+struct CyrillicTable {
+  std::array<unsigned char, 128> byte{};
+  CyrillicTable() {
+    for (unsigned i = 0; i < 128; ++i) byte[i] = TheTables().toByte[0x400 + i];
+  }
+};
+
+// The sequence at in[i] in general: a character's byte, or none when it is
+// not valid UTF-8. `len` gets its length.
+bool DecodeOne(const unsigned char* in, std::size_t left, unsigned char& byte, std::size_t& len) {
   const auto& toByte = TheTables().toByte;
+  const unsigned char b = in[0];
+  char32_t c;
+  if (b < 0x80) {
+    c = b;
+    len = 1;
+  } else if (b >= 0xC2 && b <= 0xDF && left >= 2 && Continuation(in[1])) {
+    c = (static_cast<char32_t>(b & 0x1F) << 6) | (in[1] & 0x3F);
+    len = 2;
+  } else if (b >= 0xE0 && b <= 0xEF && left >= 3 && Continuation(in[1]) && Continuation(in[2]) &&
+             (b != 0xE0 || in[1] >= 0xA0) &&  // not overlong
+             (b != 0xED || in[1] < 0xA0)) {   // not a surrogate
+    c = (static_cast<char32_t>(b & 0x0F) << 12) | (static_cast<char32_t>(in[1] & 0x3F) << 6) | (in[2] & 0x3F);
+    len = 3;
+  } else if (b >= 0xF0 && b <= 0xF4 && left >= 4 && Continuation(in[1]) && Continuation(in[2]) &&
+             Continuation(in[3]) && (b != 0xF0 || in[1] >= 0x90) && (b != 0xF4 || in[1] < 0x90)) {
+    c = 0x10000;  // beyond every character of the code page
+    len = 4;
+  } else {
+    return false;
+  }
+  byte = c < kTableEnd ? toByte[c] : '?';
+  return true;
+}
+
+// Decodes from `in` into `out`, which may be `in` itself: the output never
+// runs ahead of the input. Stops at the first invalid byte, or replaces it
+// with "?" when `lenient`. Returns the number of input bytes consumed;
+// `written` gets the output size.
+std::size_t Decode(const unsigned char* in, std::size_t size, unsigned char* out, std::size_t& written,
+                   bool lenient) {
+  static const CyrillicTable cyrillic;
   std::size_t i = 0;
-  char* o = out;
-  while (i < size) {
-    // Eight ASCII bytes at a time: most text files are mostly ASCII.
-    while (i + 8 <= size) {
-      std::uint64_t w;
-      std::memcpy(&w, in + i, 8);
-      if (w & 0x8080808080808080ull) break;
-      std::memcpy(o, &w, 8);
-      o += 8;
-      i += 8;
+  unsigned char* o = out;
+  for (;;) {
+    // ASCII and Cyrillic, the bulk of Russian text, without a branch on
+    // which of the two comes next.
+    while (i + 1 < size) {
+      const unsigned char b = in[i], c = in[i + 1];
+      const bool ascii = b < 0x80;
+      const bool pair = (b & 0xFE) == 0xD0 && (c & 0xC0) == 0x80;
+      if (!(ascii | pair)) break;
+      *o++ = ascii ? b : cyrillic.byte[((b & 1u) << 6) | (c & 0x3Fu)];
+      i += ascii ? 1 : 2;
     }
     if (i >= size) break;
-    const unsigned char b = in[i];
-    if (b < 0x80) {
-      *o++ = static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    const std::size_t left = size - i;
-    char32_t c;
+    unsigned char byte;
     std::size_t len;
-    if (b >= 0xC2 && b <= 0xDF && left >= 2 && Continuation(in[i + 1])) {
-      c = (static_cast<char32_t>(b & 0x1F) << 6) | (in[i + 1] & 0x3F);
-      len = 2;
-    } else if (b >= 0xE0 && b <= 0xEF && left >= 3 && Continuation(in[i + 1]) && Continuation(in[i + 2]) &&
-               (b != 0xE0 || in[i + 1] >= 0xA0) &&  // not overlong
-               (b != 0xED || in[i + 1] < 0xA0)) {   // not a surrogate
-      c = (static_cast<char32_t>(b & 0x0F) << 12) | (static_cast<char32_t>(in[i + 1] & 0x3F) << 6) | (in[i + 2] & 0x3F);
-      len = 3;
-    } else if (b >= 0xF0 && b <= 0xF4 && left >= 4 && Continuation(in[i + 1]) && Continuation(in[i + 2]) &&
-               Continuation(in[i + 3]) && (b != 0xF0 || in[i + 1] >= 0x90) && (b != 0xF4 || in[i + 1] < 0x90)) {
-      c = 0x10000;  // beyond every character of the code page
-      len = 4;
-    } else {
-      if (!lenient) break;
+    if (DecodeOne(in + i, size - i, byte, len)) {
+      *o++ = byte;
+      i += len;
+    } else if (lenient) {
       *o++ = '?';
       ++i;
-      continue;
+    } else {
+      break;
     }
-    *o++ = static_cast<char>(c < kTableEnd ? toByte[c] : '?');
-    i += len;
   }
   written = static_cast<std::size_t>(o - out);
   return i;
@@ -122,8 +144,8 @@ std::size_t AppendDecoded(std::string& out, std::string_view utf8, bool lenient)
   const std::size_t old = out.size();
   out.resize(old + utf8.size());
   std::size_t written = 0;
-  const std::size_t used =
-      Decode(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), out.data() + old, written, lenient);
+  const std::size_t used = Decode(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(),
+                                  reinterpret_cast<unsigned char*>(out.data() + old), written, lenient);
   out.resize(old + written);
   return used;
 }
@@ -157,5 +179,11 @@ std::size_t AppendCp1251(std::string& out, std::string_view utf8) {
 }
 
 void AppendCp1251Lenient(std::string& out, std::string_view utf8) { AppendDecoded(out, utf8, true); }
+
+std::size_t DecodeTo(const char* utf8, std::size_t size, char* out, std::size_t& written) {
+  const std::size_t used = Decode(reinterpret_cast<const unsigned char*>(utf8), size,
+                                  reinterpret_cast<unsigned char*>(out), written, false);
+  return used == size ? std::string_view::npos : used;
+}
 
 }  // namespace murlind::cli

@@ -24,6 +24,11 @@ void AppendUtf8(std::string& out, std::string_view cp1251);
 // the first byte that is not valid UTF-8, having appended the bytes before it.
 std::size_t AppendCp1251(std::string& out, std::string_view utf8);
 
+// As AppendCp1251, from `utf8` to `out`, which may lie at or before `utf8`
+// in the same buffer (the bytes never grow): `written` gets the number of
+// bytes written, also when it stops at an invalid one.
+std::size_t DecodeTo(const char* utf8, std::size_t size, char* out, std::size_t& written);
+
 // As AppendCp1251, but each invalid byte becomes "?" too, as a terminal that
 // sent it would show it.
 void AppendCp1251Lenient(std::string& out, std::string_view utf8);

@@ -15,6 +15,26 @@ namespace {
 
 constexpr std::uint64_t kProgressEvery = 16384;
 
+// Calls visit(i, text(i), hash) for i in [0, n), having asked for the
+// memory each look-up needs a few texts before it comes to it.
+template <class TextOf, class Visit>
+void ForEachAhead(std::size_t n, TextOf textOf, const PhraseIndex& index, Visit visit) {
+  constexpr std::size_t kAhead = 16, kHalf = kAhead / 2;
+  std::uint64_t hashes[kAhead];
+  for (std::size_t i = 0; i < n + kAhead; ++i) {
+    // The slot of i - kAhead is used before text i takes it over.
+    if (i >= kAhead) {
+      const std::size_t j = i - kAhead;
+      if (j < n) visit(j, textOf(j), hashes[j % kAhead]);
+    }
+    if (i >= kHalf && i - kHalf < n) index.PrefetchEntry(hashes[(i - kHalf) % kAhead]);
+    if (i < n) {
+      hashes[i % kAhead] = HashText(textOf(i));
+      index.Prefetch(hashes[i % kAhead]);
+    }
+  }
+}
+
 bool Typable(std::string_view line) {
   return !std::memchr(line.data(), '\r', line.size()) && !std::memchr(line.data(), phrase_file::kCtrlZ, line.size());
 }
@@ -41,19 +61,23 @@ std::string NewPhrases(GrowingArray<char>& fileBytes, std::span<const std::strin
   // The greeting is a node like any other: FindPhrase compares it too.
   PhraseIndex index(nodes + lines.size());
   PhraseIndex::Entry head = 0;
-  for (std::size_t i = 0; i < nodes; ++i) {
-    head = index.Find({fileBytes.data() + starts[i], static_cast<std::size_t>(starts[i + 1] - starts[i])});
-    ++index.copies(head);
-  }
+  const char* const base = fileBytes.data();
+  ForEachAhead(
+      nodes, [&](std::size_t i) { return std::string_view(base + starts[i], starts[i + 1] - starts[i]); },
+      index, [&](std::size_t, std::string_view text, std::uint64_t hash) {
+        head = index.Find(text, hash);
+        ++index.copies(head);
+      });
   GrowingArray<std::uint64_t>().swap(starts);
 
   std::size_t recordSize = 0;
   std::vector<std::string_view> learned;
   counts.learned = counts.known = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
+  for (std::string_view line : lines)
     if (!Typable(line)) throw std::invalid_argument("a line holds a CR or a Ctrl-Z");
-    const PhraseIndex::Entry e = index.Find(line);
+  ForEachAhead(lines.size(), [&](std::size_t i) { return lines[i]; }, index,
+               [&](std::size_t i, std::string_view line, std::uint64_t hash) {
+    const PhraseIndex::Entry e = index.Find(line, hash);
     // The copy at head is never compared, so the newest phrase is learned again.
     if (index.copies(e) - (e == head ? 1 : 0) > 0) {
       ++counts.known;
@@ -64,7 +88,7 @@ std::string NewPhrases(GrowingArray<char>& fileBytes, std::span<const std::strin
       recordSize += line.size() + 2;
     }
     if (progress && (i + 1) % kProgressEvery == 0) progress(i + 1);
-  }
+  });
   if (progress) progress(lines.size());
   counts.learned = learned.size();
 

@@ -2,9 +2,12 @@
 // An open-addressing table from phrase text to its number of copies.
 #include "core/phrase_index.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace murlind {
@@ -28,8 +31,22 @@ std::uint64_t Load(const char* p) noexcept {
   return w;
 }
 
-std::size_t TableSizeFor(std::size_t texts) {
-  return std::bit_ceil(std::max<std::size_t>(16, texts + texts / 2 + 1));
+std::size_t SlotsFor(std::size_t texts) { return std::bit_ceil(std::max<std::size_t>(16, texts + texts / 2 + 1)); }
+
+// Zeroed memory straight from the system, in huge pages where it may: the
+// table is read at random, and with small pages nearly every look-up would
+// also miss the address translation.
+void* MapZeroed(std::size_t bytes) {
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  ::madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+  return p;
+}
+
+void Unmap(void* p, std::size_t bytes) {
+  if (p) ::munmap(p, bytes);
 }
 
 }  // namespace
@@ -54,10 +71,31 @@ std::uint64_t HashText(std::string_view text) noexcept {
   return Mix(h);
 }
 
-PhraseIndex::PhraseIndex(std::size_t texts) {
-  slots_.assign(TableSizeFor(texts), 0);
-  mask_ = slots_.size() - 1;
-  entries_.reserve(texts);
+PhraseIndex::PhraseIndex(std::size_t texts) { Resize(SlotsFor(texts), std::max<std::size_t>(texts, 16)); }
+
+PhraseIndex::~PhraseIndex() {
+  Unmap(slots_, slotCount_ * sizeof *slots_);
+  Unmap(entries_, capacity_ * sizeof *entries_);
+}
+
+void PhraseIndex::Resize(std::size_t slots, std::size_t entries) {
+  auto* newEntries = static_cast<Text*>(MapZeroed(entries * sizeof(Text)));
+  std::uint64_t* newSlots;
+  try {
+    newSlots = static_cast<std::uint64_t*>(MapZeroed(slots * sizeof(std::uint64_t)));
+  } catch (...) {
+    Unmap(newEntries, entries * sizeof(Text));
+    throw;
+  }
+  if (size_ > 0) std::memcpy(static_cast<void*>(newEntries), entries_, size_ * sizeof(Text));
+  Unmap(slots_, slotCount_ * sizeof *slots_);
+  Unmap(entries_, capacity_ * sizeof *entries_);
+  slots_ = newSlots;
+  slotCount_ = slots;
+  mask_ = slots - 1;
+  entries_ = newEntries;
+  capacity_ = entries;
+  for (Entry e = 0; e < size_; ++e) Place(HashText({entries_[e].data, entries_[e].size}), e);
 }
 
 void PhraseIndex::Place(std::uint64_t hash, Entry entry) {
@@ -66,14 +104,17 @@ void PhraseIndex::Place(std::uint64_t hash, Entry entry) {
   slots_[i] = (hash & ~kEntryMask) | (entry + 1);
 }
 
-void PhraseIndex::Grow() {
-  slots_.assign(slots_.size() * 2, 0);
-  mask_ = slots_.size() - 1;
-  for (Entry e = 0; e < entries_.size(); ++e) Place(HashText({entries_[e].data, entries_[e].size}), e);
+void PhraseIndex::Prefetch(std::uint64_t hash) const noexcept { __builtin_prefetch(slots_ + (hash & mask_)); }
+
+void PhraseIndex::PrefetchEntry(std::uint64_t hash) const noexcept {
+  const std::uint64_t slot = slots_[hash & mask_];
+  if (slot != 0 && (slot & ~kEntryMask) == (hash & ~kEntryMask)) {
+    const Text& t = entries_[(slot & kEntryMask) - 1];
+    __builtin_prefetch(&t);
+  }
 }
 
-PhraseIndex::Entry PhraseIndex::Find(std::string_view text) {
-  const std::uint64_t hash = HashText(text);
+PhraseIndex::Entry PhraseIndex::Find(std::string_view text, std::uint64_t hash) {
   const std::uint64_t tag = hash & ~kEntryMask;
   for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
     const std::uint64_t slot = slots_[i];
@@ -83,15 +124,12 @@ PhraseIndex::Entry PhraseIndex::Find(std::string_view text) {
     const Text& t = entries_[e];
     if (t.size == text.size() && (t.size == 0 || std::memcmp(t.data, text.data(), t.size) == 0)) return e;
   }
-  if (entries_.size() >= kEntryMask) throw std::length_error("too many distinct phrases");
-  const Entry e = entries_.size();
-  entries_.push_back({text.data(), text.size(), 0});
+  if (size_ >= kEntryMask) throw std::length_error("too many distinct phrases");
   // Kept at most two thirds full, so that probes stay short.
-  if (entries_.size() * 3 > slots_.size() * 2) {
-    Grow();
-  } else {
-    Place(hash, e);
-  }
+  if (size_ == capacity_ || (size_ + 1) * 3 > slotCount_ * 2) Resize(slotCount_ * 2, capacity_ * 2);
+  const Entry e = size_++;
+  entries_[e] = {text.data(), text.size(), 0};
+  Place(hash, e);
   return e;
 }
 

@@ -7,23 +7,35 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace murlind {
+
+// A 64-bit hash of the text's bytes.
+std::uint64_t HashText(std::string_view text) noexcept;
 
 class PhraseIndex {
  public:
   // Room for `texts` distinct texts before the table grows.
   explicit PhraseIndex(std::size_t texts);
+  PhraseIndex(const PhraseIndex&) = delete;
+  PhraseIndex& operator=(const PhraseIndex&) = delete;
+  ~PhraseIndex();
 
   using Entry = std::size_t;
 
-  // The entry of `text`, made with no copies when it has none. The index
-  // keeps a view of `text`, which must outlive it.
-  Entry Find(std::string_view text);
+  // The entry of `text`, whose HashText is `hash`, made with no copies when
+  // it has none. The index keeps a view of `text`, which must outlive it.
+  Entry Find(std::string_view text, std::uint64_t hash);
+  Entry Find(std::string_view text) { return Find(text, HashText(text)); }
+
+  // Asks for the memory a later Find of this hash reads first, then, once
+  // that has come, for the entry it leads to: a batch of look-ups issued a
+  // few texts ahead waits for memory once instead of once per text.
+  void Prefetch(std::uint64_t hash) const noexcept;
+  void PrefetchEntry(std::uint64_t hash) const noexcept;
 
   std::uint64_t& copies(Entry entry) { return entries_[entry].copies; }
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const { return size_; }
 
  private:
   struct Text {
@@ -32,16 +44,15 @@ class PhraseIndex {
     std::uint64_t copies;
   };
 
-  void Grow();
+  void Resize(std::size_t slots, std::size_t entries);
   void Place(std::uint64_t hash, Entry entry);
 
   // Each slot: the hash's top bits above the entry number + 1; 0 is free.
-  std::vector<std::uint64_t> slots_;
-  std::vector<Text> entries_;
+  std::uint64_t* slots_ = nullptr;
+  std::size_t slotCount_ = 0;
   std::uint64_t mask_ = 0;
+  Text* entries_ = nullptr;
+  std::size_t size_ = 0, capacity_ = 0;
 };
-
-// A 64-bit hash of the text's bytes.
-std::uint64_t HashText(std::string_view text) noexcept;
 
 }  // namespace murlind

@@ -16,10 +16,9 @@ namespace {
 
 using testing::ToCp1251;
 
-std::vector<std::string> Phrases(std::string_view raw, Encoding encoding = Encoding::kUtf8) {
-  std::string storage;
+std::vector<std::string> Phrases(std::string raw, Encoding encoding = Encoding::kUtf8) {
   std::vector<std::string_view> views;
-  const auto bad = SplitPhrases(raw, encoding, storage, views);
+  const auto bad = SplitPhrases(raw.data(), raw.size(), encoding, views);
   EXPECT_FALSE(bad) << "line " << bad->line << ": " << bad->reason;
   return {views.begin(), views.end()};
 }
@@ -73,9 +72,9 @@ struct BadCase {
 class BadFile : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadFile, NamesTheLineAndGivesNoPhrase) {
-  std::string storage;
+  std::string raw = GetParam().raw;
   std::vector<std::string_view> phrases{"earlier"};
-  const auto bad = SplitPhrases(GetParam().raw, Encoding::kUtf8, storage, phrases);
+  const auto bad = SplitPhrases(raw.data(), raw.size(), Encoding::kUtf8, phrases);
   ASSERT_TRUE(bad);
   EXPECT_EQ(bad->line, GetParam().line);
   EXPECT_EQ(bad->reason, GetParam().reason);
