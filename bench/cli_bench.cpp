@@ -131,7 +131,9 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> phrases;
     decode.push_back(InProcess(
         [&] { murlind::cli::SplitPhrases(text.data(), text.size(), murlind::cli::Encoding::kUtf8, phrases); }));
-    std::string bytes = std::string(murlind::kGreeting.view()) + vocabulary.file;
+    murlind::GrowingArray<char> bytes;
+    bytes.Append(murlind::kGreeting.data, murlind::kGreeting.size);
+    bytes.Append(vocabulary.file.data(), vocabulary.file.size());
     murlind::BatchCounts counts;
     decide.push_back(InProcess([&] { murlind::NewPhrases(bytes, phrases, counts); }));
     if (r == 0)
