@@ -4,7 +4,6 @@
 // cheap after many exchanges. Runs on Qt's offscreen platform.
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "bench/corpus.h"
+#include "ui/edit_box.h"
 #include "ui/main_window.h"
 #include "ui/transcript.h"
 
@@ -40,7 +40,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 struct Window {
   std::unique_ptr<TForm1> form;
-  QLineEdit* edit = nullptr;
+  murlind::ui::EditBox* edit = nullptr;
   QPushButton* ok = nullptr;
   murlind::ui::Transcript* memo = nullptr;
 };
@@ -50,7 +50,7 @@ Window Open(const std::string& phraseFile) {
   w.form = std::make_unique<TForm1>(phraseFile);
   w.form->show();
   if (!QTest::qWaitForWindowExposed(w.form.get())) std::abort();
-  w.edit = w.form->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+  w.edit = w.form->findChild<murlind::ui::EditBox*>(QStringLiteral("Edit1"));
   w.ok = w.form->findChild<QPushButton*>(QStringLiteral("BitBtn1"));
   w.memo = w.form->findChild<murlind::ui::Transcript*>(QStringLiteral("Memo1"));
   if (!w.edit || !w.ok || !w.memo) std::abort();

@@ -1,36 +1,735 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The edit box and the validator that keeps its text to Windows-1251.
+// The edit box: its text, cursor, selection and undo history, and a view
+// that lays out only the characters it shows.
 #include "ui/edit_box.h"
 
-#include <QValidator>
+#include <QAccessible>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleHints>
+#include <QStyleOptionFrame>
+#include <QTextLayout>
+#include <QUndoCommand>
 
-#include <limits>
+#include <algorithm>
+#include <functional>
 
+#include "ui/edit_box_accessible.h"
 #include "ui/typed_text.h"
 
 namespace murlind::ui {
 namespace {
 
-// Accepts everything, but rewrites it as the box keeps text.
-class TypedTextValidator : public QValidator {
- public:
-  using QValidator::QValidator;
+// Qt's line edit keeps these margins around its text, in pixels.
+constexpr int kHorizontalMargin = 2;
+constexpr int kVerticalMargin = 1;
 
-  // Runs on every change over the whole text, so the usual case only reads.
-  State validate(QString& input, int& pos) const override {
-    if (IsTypedText(input)) return Acceptable;
-    qsizetype position = pos;
-    input = AsTypedText(input, &position);
-    pos = static_cast<int>(position);
-    return Acceptable;
-  }
-};
+// What stops a move by words besides white space, as in Qt's own box.
+bool IsWordSeparator(QChar c) {
+  static constexpr char16_t kSeparators[] = u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\";
+  return std::find(std::begin(kSeparators), std::end(kSeparators) - 1, c.unicode()) != std::end(kSeparators) - 1;
+}
+
+// The characters Qt's box draws as spaces, so a font without a glyph for
+// them shows no box.
+QString Displayed(QStringView text) {
+  QString shown = text.toString();
+  for (QChar& c : shown)
+    if ((c.unicode() < 0x20 && c.unicode() != u'\t') || c == QChar::LineSeparator ||
+        c == QChar::ParagraphSeparator || c == QChar::ObjectReplacementCharacter)
+      c = u' ';
+  return shown;
+}
+
+QStyleOptionFrame FrameOption(const QWidget* box) {
+  QStyleOptionFrame option;
+  option.initFrom(box);
+  option.rect = box->contentsRect();
+  option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+  option.midLineWidth = 0;
+  option.state |= QStyle::State_Sunken;
+  option.features = QStyleOptionFrame::None;
+  return option;
+}
+
+QString Typed(const QString& text) { return IsTypedText(text) ? text : AsTypedText(text); }
 
 }  // namespace
 
-EditBox::EditBox(QWidget* parent) : QLineEdit(parent) {
-  setMaxLength(std::numeric_limits<int>::max());
-  setValidator(new TypedTextValidator(this));
+// One step of the undo history. Typing, and erasing backwards or forwards,
+// each run into one step until the cursor is moved, as in Qt's box.
+class EditBox::Edit : public QUndoCommand {
+ public:
+  Edit(EditBox* box, int from, QString removed, QString inserted, Kind kind)
+      : box_(box),
+        from_(from),
+        removed_(std::move(removed)),
+        inserted_(std::move(inserted)),
+        kind_(kind),
+        group_(box->group_),
+        cursorBefore_(box->cursor_),
+        anchorBefore_(box->anchor_) {}
+
+  void redo() override {
+    box_->Splice(from_, static_cast<int>(removed_.size()), inserted_);
+    const int end = from_ + static_cast<int>(inserted_.size());
+    box_->SetCursorAndAnchor(end, end);
+  }
+  void undo() override {
+    box_->Splice(from_, static_cast<int>(inserted_.size()), removed_);
+    box_->SetCursorAndAnchor(cursorBefore_, anchorBefore_);
+  }
+  int id() const override { return kind_ == Kind::Other ? -1 : 1; }
+  bool mergeWith(const QUndoCommand* other) override {
+    const auto* next = static_cast<const Edit*>(other);
+    if (next->kind_ != kind_ || next->group_ != group_) return false;
+    switch (kind_) {
+      case Kind::Typing:
+        if (!next->removed_.isEmpty() || next->from_ != from_ + inserted_.size()) return false;
+        inserted_ += next->inserted_;
+        return true;
+      case Kind::Backspacing:
+        if (!inserted_.isEmpty() || next->from_ + next->removed_.size() != from_) return false;
+        removed_.prepend(next->removed_);
+        from_ = next->from_;
+        return true;
+      case Kind::Deleting:
+        if (!inserted_.isEmpty() || next->from_ != from_) return false;
+        removed_ += next->removed_;
+        return true;
+      case Kind::Other:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  EditBox* box_;
+  int from_;
+  QString removed_;
+  QString inserted_;
+  Kind kind_;
+  int group_;
+  int cursorBefore_;
+  int anchorBefore_;
+};
+
+EditBox::EditBox(QWidget* parent) : QWidget(parent) {
+  InstallEditBoxAccessibility();
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
+  setBackgroundRole(QPalette::Base);
+  setAcceptDrops(true);
+  setCursor(Qt::IBeamCursor);
+  undo_.setUndoLimit(0);
+}
+
+EditBox::~EditBox() = default;
+
+// --- the text ----------------------------------------------------------
+
+void EditBox::setText(const QString& text) {
+  undo_.clear();
+  text_ = Typed(text);
+  cursor_ = anchor_ = static_cast<int>(text_.size());
+  Separate();
+  Changed();
+}
+
+void EditBox::clear() {
+  SetCursorAndAnchor(static_cast<int>(text_.size()), 0);
+  if (hasSelectedText()) Replace(0, static_cast<int>(text_.size()), {}, Kind::Other);
+  Separate();
+}
+
+void EditBox::insert(const QString& text) {
+  const QString typed = Typed(text);
+  if (typed.isEmpty() && !hasSelectedText()) return;
+  Replace(selectionStart(), selectionEnd() - selectionStart(), typed, Kind::Other);
+}
+
+void EditBox::Replace(int from, int length, const QString& with, Kind kind) {
+  undo_.push(new Edit(this, from, text_.mid(from, length), with, kind));
+  emit textEdited();
+}
+
+void EditBox::Splice(int from, int length, const QString& with) {
+  text_.replace(from, length, with);
+  if (QAccessible::isActive()) {
+    const QString removed;  // only the fact of the change is reported
+    QAccessibleTextUpdateEvent update(this, from, removed, with);
+    QAccessible::updateAccessibility(&update);
+  }
+}
+
+QString EditBox::selectedText() const { return text_.mid(selectionStart(), selectionEnd() - selectionStart()); }
+int EditBox::selectionStart() const { return std::min(cursor_, anchor_); }
+int EditBox::selectionEnd() const { return std::max(cursor_, anchor_); }
+
+void EditBox::setCursorPosition(int position) { MoveCursor(position, false); }
+
+void EditBox::setSelection(int start, int length) {
+  const int size = static_cast<int>(text_.size());
+  start = std::clamp(start, 0, size);
+  const int end = std::clamp(start + length, 0, size);
+  Separate();
+  SetCursorAndAnchor(end, start);
+}
+
+void EditBox::selectAll() { setSelection(0, static_cast<int>(text_.size())); }
+void EditBox::deselect() { SetCursorAndAnchor(cursor_, cursor_); }
+
+void EditBox::undo() {
+  Separate();
+  undo_.undo();
+}
+
+void EditBox::redo() {
+  Separate();
+  undo_.redo();
+}
+
+void EditBox::cut() {
+  if (!hasSelectedText()) return;
+  copy();
+  Replace(selectionStart(), selectionEnd() - selectionStart(), {}, Kind::Other);
+}
+
+void EditBox::copy() const { CopyTo(QClipboard::Clipboard); }
+
+void EditBox::CopyTo(QClipboard::Mode mode) const {
+  if (hasSelectedText()) QGuiApplication::clipboard()->setText(selectedText(), mode);
+}
+
+void EditBox::paste() {
+  const QString pasted = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+  if (pasted.isEmpty() && !hasSelectedText()) return;
+  Separate();
+  insert(pasted);
+  Separate();
+}
+
+void EditBox::MoveCursor(int position, bool keepAnchor) {
+  position = std::clamp(position, 0, static_cast<int>(text_.size()));
+  if (position != cursor_) Separate();
+  SetCursorAndAnchor(position, keepAnchor ? anchor_ : position);
+}
+
+void EditBox::SetCursorAndAnchor(int cursor, int anchor) {
+  const bool moved = cursor != cursor_;
+  cursor_ = cursor;
+  anchor_ = anchor;
+  Changed();
+  if (moved && QAccessible::isActive()) {
+    QAccessibleTextCursorEvent event(this, cursor_);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+void EditBox::RemoveSelectionOr(int from, int to, Kind kind) {
+  if (hasSelectedText()) {
+    Replace(selectionStart(), selectionEnd() - selectionStart(), {}, kind);
+  } else if (from < to) {
+    Replace(from, to - from, {}, kind);
+  }
+}
+
+// --- words -------------------------------------------------------------
+
+int EditBox::NextWordEdge(int position) const {
+  const int size = static_cast<int>(text_.size());
+  if (position >= size) return size;
+  if (IsWordSeparator(text_[position])) {
+    while (position < size && IsWordSeparator(text_[position])) ++position;
+  } else {
+    while (position < size && !text_[position].isSpace() && !IsWordSeparator(text_[position])) ++position;
+  }
+  while (position < size && text_[position].isSpace()) ++position;
+  return position;
+}
+
+int EditBox::PreviousWordEdge(int position) const {
+  if (position <= 0) return 0;
+  while (position > 0 && text_[position - 1].isSpace()) --position;
+  if (position > 0 && IsWordSeparator(text_[position - 1])) {
+    while (position > 0 && IsWordSeparator(text_[position - 1])) --position;
+  } else {
+    while (position > 0 && !text_[position - 1].isSpace() && !IsWordSeparator(text_[position - 1])) --position;
+  }
+  return position;
+}
+
+void EditBox::SelectWordAt(int position) {
+  const int size = static_cast<int>(text_.size());
+  const int start = PreviousWordEdge(std::min(position + 1, size));
+  int end = NextWordEdge(start);
+  while (end > position && end > start && text_[end - 1].isSpace()) --end;
+  Separate();
+  SetCursorAndAnchor(end, start);
+}
+
+// --- keys --------------------------------------------------------------
+
+bool EditBox::TakesAsText(const QKeyEvent* event) const {
+  const QString typed = event->text();
+  if (typed.isEmpty()) return false;
+  const QChar c = typed.front();
+  if (c.category() == QChar::Other_Format) return true;
+  // Ctrl and Ctrl+Shift are commands; AltGr (Ctrl+Alt) types.
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier)) return false;
+  return c.isPrint() || c.category() == QChar::Other_PrivateUse ||
+         (c.isHighSurrogate() && typed.size() > 1 && typed[1].isLowSurrogate());
+}
+
+bool EditBox::HandleKey(QKeyEvent* event) {
+  const int size = static_cast<int>(text_.size());
+  if (event == QKeySequence::Undo) {
+    undo();
+  } else if (event == QKeySequence::Redo) {
+    redo();
+  } else if (event == QKeySequence::SelectAll) {
+    selectAll();
+  } else if (event == QKeySequence::Copy) {
+    copy();
+  } else if (event == QKeySequence::Paste) {
+    paste();
+  } else if (event == QKeySequence::Cut) {
+    cut();
+  } else if (event == QKeySequence::DeleteEndOfLine) {
+    if (!hasSelectedText()) SetCursorAndAnchor(size, cursor_);
+    cut();
+  } else if (event == QKeySequence::MoveToStartOfLine || event == QKeySequence::MoveToStartOfBlock) {
+    MoveCursor(0, false);
+  } else if (event == QKeySequence::MoveToEndOfLine || event == QKeySequence::MoveToEndOfBlock) {
+    MoveCursor(size, false);
+  } else if (event == QKeySequence::SelectStartOfLine || event == QKeySequence::SelectStartOfBlock) {
+    MoveCursor(0, true);
+  } else if (event == QKeySequence::SelectEndOfLine || event == QKeySequence::SelectEndOfBlock) {
+    MoveCursor(size, true);
+  } else if (event == QKeySequence::MoveToNextChar) {
+    MoveCursor(hasSelectedText() ? selectionEnd() : cursor_ + 1, false);
+  } else if (event == QKeySequence::SelectNextChar) {
+    MoveCursor(cursor_ + 1, true);
+  } else if (event == QKeySequence::MoveToPreviousChar) {
+    MoveCursor(hasSelectedText() ? selectionStart() : cursor_ - 1, false);
+  } else if (event == QKeySequence::SelectPreviousChar) {
+    MoveCursor(cursor_ - 1, true);
+  } else if (event == QKeySequence::MoveToNextWord) {
+    MoveCursor(NextWordEdge(cursor_), false);
+  } else if (event == QKeySequence::MoveToPreviousWord) {
+    MoveCursor(PreviousWordEdge(cursor_), false);
+  } else if (event == QKeySequence::SelectNextWord) {
+    MoveCursor(NextWordEdge(cursor_), true);
+  } else if (event == QKeySequence::SelectPreviousWord) {
+    MoveCursor(PreviousWordEdge(cursor_), true);
+  } else if (event == QKeySequence::Delete) {
+    RemoveSelectionOr(cursor_, std::min(cursor_ + 1, size), Kind::Deleting);
+  } else if (event == QKeySequence::DeleteEndOfWord) {
+    RemoveSelectionOr(cursor_, NextWordEdge(cursor_), Kind::Other);
+  } else if (event == QKeySequence::DeleteStartOfWord) {
+    RemoveSelectionOr(PreviousWordEdge(cursor_), cursor_, Kind::Other);
+  } else if (event->key() == Qt::Key_Backspace &&
+             !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+    RemoveSelectionOr(std::max(cursor_ - 1, 0), cursor_, Kind::Backspacing);
+  } else if (TakesAsText(event)) {
+    const QString typed = Typed(event->text());
+    Replace(selectionStart(), selectionEnd() - selectionStart(), typed, Kind::Typing);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void EditBox::keyPressEvent(QKeyEvent* event) {
+  if (HandleKey(event)) {
+    event->accept();
+    RestartBlink();
+  } else {
+    event->ignore();
+  }
+}
+
+bool EditBox::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    // The box's own keys win over the window's shortcuts, as in Qt's box.
+    auto* key = static_cast<QKeyEvent*>(event);
+    static constexpr QKeySequence::StandardKey kOwn[] = {
+        QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll, QKeySequence::Copy,
+        QKeySequence::Paste, QKeySequence::Cut, QKeySequence::DeleteEndOfLine, QKeySequence::MoveToStartOfLine,
+        QKeySequence::MoveToEndOfLine, QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine,
+        QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord, QKeySequence::SelectNextWord,
+        QKeySequence::SelectPreviousWord, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
+        QKeySequence::Delete};
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier;
+    if (std::any_of(std::begin(kOwn), std::end(kOwn), [&](auto own) { return key->matches(own); }) ||
+        (plain && (key->key() < Qt::Key_Escape || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Home ||
+                   key->key() == Qt::Key_End || key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
+                   key->key() == Qt::Key_Delete))) {
+      event->accept();
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
+void EditBox::inputMethodEvent(QInputMethodEvent* event) {
+  const QString committed = Typed(event->commitString());
+  if (!committed.isEmpty() || event->replacementLength() > 0 || hasSelectedText()) {
+    int from = selectionStart();
+    int to = selectionEnd();
+    if (event->replacementLength() > 0 || event->replacementStart() != 0) {
+      from = std::clamp(cursor_ + event->replacementStart(), 0, static_cast<int>(text_.size()));
+      to = std::clamp(from + event->replacementLength(), from, static_cast<int>(text_.size()));
+    }
+    if (!committed.isEmpty() || from < to) Replace(from, to - from, committed, Kind::Typing);
+  }
+  event->accept();
+}
+
+QVariant EditBox::inputMethodQuery(Qt::InputMethodQuery query) const {
+  // Only the neighbourhood of the cursor is offered as surrounding text.
+  constexpr int kAround = 1024;
+  const int from = std::max(0, std::min(cursor_, anchor_) - kAround);
+  switch (query) {
+    case Qt::ImEnabled:
+      return true;
+    case Qt::ImCursorRectangle:
+      return cursorRect();
+    case Qt::ImFont:
+      return font();
+    case Qt::ImCursorPosition:
+      return cursor_ - from;
+    case Qt::ImAnchorPosition:
+      return anchor_ - from;
+    case Qt::ImSurroundingText:
+      return text_.mid(from, std::max(cursor_, anchor_) + kAround - from);
+    case Qt::ImCurrentSelection:
+      return selectedText();
+    case Qt::ImMaximumTextLength:
+      return QVariant();
+    case Qt::ImHints:
+      return static_cast<int>(inputMethodHints());
+    default:
+      return QWidget::inputMethodQuery(query);
+  }
+}
+
+// --- the mouse ---------------------------------------------------------
+
+void EditBox::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) return;
+  const bool tripleClick = sinceDoubleClick_.isValid() &&
+                           !sinceDoubleClick_.hasExpired(QGuiApplication::styleHints()->mouseDoubleClickInterval()) &&
+                           (event->position().toPoint() - doubleClickPoint_).manhattanLength() <
+                               QGuiApplication::styleHints()->startDragDistance();
+  sinceDoubleClick_.invalidate();
+  if (tripleClick && event->button() == Qt::LeftButton) {
+    selectAll();
+    return;
+  }
+  MoveCursor(PositionAt(qRound(event->position().x())), event->modifiers() & Qt::ShiftModifier);
+  RestartBlink();
+}
+
+void EditBox::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton) MoveCursor(PositionAt(qRound(event->position().x())), true);
+}
+
+void EditBox::mouseReleaseEvent(QMouseEvent* event) {
+  if (!QGuiApplication::clipboard()->supportsSelection()) return;
+  if (event->button() == Qt::LeftButton) {
+    CopyTo(QClipboard::Selection);
+  } else if (event->button() == Qt::MiddleButton) {
+    deselect();
+    Separate();
+    insert(QGuiApplication::clipboard()->text(QClipboard::Selection));
+    Separate();
+  }
+}
+
+void EditBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  SelectWordAt(PositionAt(qRound(event->position().x())));
+  sinceDoubleClick_.start();
+  doubleClickPoint_ = event->position().toPoint();
+  CopyTo(QClipboard::Selection);
+}
+
+QMenu* EditBox::createStandardContextMenu() {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("qt_edit_menu"));
+  // Qt's own captions, so that Qt's translation names them.
+  auto add = [&](const char* caption, const char* name, QKeySequence::StandardKey keys, bool enabled,
+                 std::function<void()> run) {
+    QAction* action = menu->addAction(QCoreApplication::translate("QLineEdit", caption));
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(keys);
+    action->setEnabled(enabled);
+    connect(action, &QAction::triggered, this, std::move(run));
+  };
+  const bool selected = hasSelectedText();
+  add("&Undo", "edit-undo", QKeySequence::Undo, isUndoAvailable(), [this] { undo(); });
+  add("&Redo", "edit-redo", QKeySequence::Redo, isRedoAvailable(), [this] { redo(); });
+  menu->addSeparator();
+  add("Cu&t", "edit-cut", QKeySequence::Cut, selected, [this] { cut(); });
+  add("&Copy", "edit-copy", QKeySequence::Copy, selected, [this] { copy(); });
+  add("&Paste", "edit-paste", QKeySequence::Paste, !QGuiApplication::clipboard()->text().isEmpty(),
+      [this] { paste(); });
+  add("Delete", "edit-delete", QKeySequence::UnknownKey, selected,
+      [this] { RemoveSelectionOr(cursor_, cursor_, Kind::Other); });
+  menu->addSeparator();
+  add("Select All", "select-all", QKeySequence::SelectAll,
+      !text_.isEmpty() && selectionEnd() - selectionStart() != text_.size(), [this] { selectAll(); });
+  return menu;
+}
+
+void EditBox::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createStandardContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+}
+
+void EditBox::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasText()) event->acceptProposedAction();
+}
+
+void EditBox::dragMoveEvent(QDragMoveEvent* event) {
+  if (!event->mimeData()->hasText()) return;
+  event->acceptProposedAction();
+  cursorOn_ = true;
+  SetCursorAndAnchor(PositionAt(qRound(event->position().x())), PositionAt(qRound(event->position().x())));
+}
+
+void EditBox::dropEvent(QDropEvent* event) {
+  if (!event->mimeData()->hasText()) return;
+  MoveCursor(PositionAt(qRound(event->position().x())), false);
+  Separate();
+  insert(event->mimeData()->text());
+  Separate();
+  event->acceptProposedAction();
+  setFocus(Qt::MouseFocusReason);
+}
+
+// --- focus and the cursor's blink ---------------------------------------
+
+void EditBox::focusInEvent(QFocusEvent* event) {
+  const Qt::FocusReason reason = event->reason();
+  if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) &&
+      !hasSelectedText())
+    selectAll();
+  RestartBlink();
+  QWidget::focusInEvent(event);
+}
+
+void EditBox::focusOutEvent(QFocusEvent* event) {
+  const Qt::FocusReason reason = event->reason();
+  if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) deselect();
+  blink_.stop();
+  cursorOn_ = false;
+  update();
+  QWidget::focusOutEvent(event);
+}
+
+void EditBox::RestartBlink() {
+  cursorOn_ = true;
+  const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+  if (hasFocus() && flash > 1)
+    blink_.start(flash / 2, this);
+  else
+    blink_.stop();
+  update(cursorRect());
+}
+
+void EditBox::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != blink_.timerId()) return QWidget::timerEvent(event);
+  cursorOn_ = !cursorOn_;
+  update(cursorRect());
+}
+
+// --- the view ----------------------------------------------------------
+
+QRect EditBox::LineRect() const {
+  const QStyleOptionFrame option = FrameOption(this);
+  const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+  const QFontMetrics metrics = fontMetrics();
+  const int top = contents.y() + (contents.height() - metrics.height() + 1) / 2;
+  return {contents.x() + kHorizontalMargin, top, contents.width() - 2 * kHorizontalMargin, metrics.height()};
+}
+
+int EditBox::MostShown() const { return std::max(LineRect().width(), 0) + 2; }
+
+std::unique_ptr<QTextLayout> EditBox::LayOut(int from, int to) const {
+  auto layout = std::make_unique<QTextLayout>(Displayed(QStringView(text_).mid(from, to - from)), font());
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setFlags(QTextOption::IncludeTrailingSpaces);
+  option.setTextDirection(layoutDirection());
+  layout->setTextOption(option);
+  layout->setCacheEnabled(true);
+  layout->beginLayout();
+  layout->createLine();
+  layout->endLayout();
+  return layout;
+}
+
+QTextLayout* EditBox::ShownLayout() const {
+  if (!shown_ || shownFrom_ != first_) {
+    const int size = static_cast<int>(text_.size());
+    shown_ = LayOut(first_, std::min(size, first_ + MostShown()));
+    shownFrom_ = first_;
+  }
+  return shown_.get();
+}
+
+void EditBox::ShowEndingAt(int position) {
+  // The cursor (or the text's end) at the right edge, the first character
+  // on view possibly cut, as when Qt's box scrolls.
+  const int width = LineRect().width();
+  const int from = std::max(0, position - MostShown());
+  const auto layout = LayOut(from, position);
+  const QTextLine line = layout->lineAt(0);
+  const qreal end = line.cursorToX(position - from);
+  const qreal left = qRound(end) - (width - 1);
+  if (left <= 0) {
+    first_ = from;
+    cut_ = 0;
+    return;
+  }
+  int start = line.xToCursor(left, QTextLine::CursorOnCharacter);
+  start = std::clamp(start, 0, position - from);
+  first_ = from + start;
+  // Whole pixels, as Qt's box scrolls, so the glyphs stay crisp.
+  cut_ = std::max(0, qRound(left - line.cursorToX(start)));
+}
+
+void EditBox::KeepCursorInView() {
+  const int size = static_cast<int>(text_.size());
+  const int width = LineRect().width();
+  const int most = MostShown();
+  first_ = std::min(first_, size);
+  // The whole text fits: no scrolling at all.
+  if (size <= most && LayOut(0, size)->lineAt(0).naturalTextWidth() + 1 <= width) {
+    first_ = 0;
+    cut_ = 0;
+    return;
+  }
+  if (cursor_ < first_ || (cursor_ == first_ && cut_ > 0)) {
+    first_ = cursor_;
+    cut_ = 0;
+    return;
+  }
+  if (cursor_ - first_ >= most) {
+    ShowEndingAt(cursor_);
+    return;
+  }
+  const QTextLine line = ShownLayout()->lineAt(0);
+  if (line.cursorToX(cursor_ - first_) - cut_ >= width) {
+    ShowEndingAt(cursor_);
+    return;
+  }
+  // Text ending left of the right edge is moved right, up to the edge.
+  if (size - first_ < most && line.naturalTextWidth() - cut_ + 1 < width) ShowEndingAt(size);
+}
+
+int EditBox::PositionAt(int x) const {
+  const QTextLine line = ShownLayout()->lineAt(0);
+  const qreal inLine = x - LineRect().x() + cut_;
+  return std::clamp(first_ + line.xToCursor(inLine, QTextLine::CursorBetweenCharacters), 0,
+                    static_cast<int>(text_.size()));
+}
+
+QRect EditBox::cursorRect() const {
+  const QRect lineRect = LineRect();
+  const int offset = cursor_ - first_;
+  if (offset < 0 || offset > MostShown()) return {};
+  const qreal x = ShownLayout()->lineAt(0).cursorToX(offset) - cut_;
+  const int cursorWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
+  return QRect(lineRect.x() + qRound(x) - 5, lineRect.y(), cursorWidth + 10, lineRect.height() + 1);
+}
+
+void EditBox::Changed() {
+  // As in Qt's box, the view follows the cursor when it is next painted.
+  shown_.reset();
+  viewFollows_ = true;
+  update();
+  updateMicroFocus();
+}
+
+void EditBox::paintEvent(QPaintEvent*) {
+  if (viewFollows_) {
+    KeepCursorInView();
+    viewFollows_ = false;
+  }
+  QPainter painter(this);
+  const QStyleOptionFrame option = FrameOption(this);
+  style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+
+  const QRect lineRect = LineRect();
+  painter.setClipRect(lineRect.adjusted(-kHorizontalMargin, -kVerticalMargin, kHorizontalMargin, kVerticalMargin));
+  QTextLayout* layout = ShownLayout();
+  const int shownCount = static_cast<int>(layout->text().size());
+  const QFontMetrics metrics = fontMetrics();
+  const QPointF origin(lineRect.x() - cut_, lineRect.y() + metrics.ascent() - layout->lineAt(0).ascent());
+
+  QList<QTextLayout::FormatRange> selections;
+  const int selectedFrom = std::clamp(selectionStart() - first_, 0, shownCount);
+  const int selectedTo = std::clamp(selectionEnd() - first_, 0, shownCount);
+  if (selectedFrom < selectedTo) {
+    QTextLayout::FormatRange range;
+    range.start = selectedFrom;
+    range.length = selectedTo - selectedFrom;
+    const QPalette& colours = palette();
+    range.format.setBackground(colours.brush(QPalette::Highlight));
+    range.format.setForeground(colours.brush(QPalette::HighlightedText));
+    selections.append(range);
+  }
+  painter.setPen(palette().color(QPalette::Text));
+  layout->draw(&painter, origin, selections, QRectF(lineRect));
+
+  const int offset = cursor_ - first_;
+  if (hasFocus() && cursorOn_ && offset >= 0 && offset <= shownCount) {
+    const int cursorWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
+    layout->drawCursor(&painter, origin, offset, cursorWidth);
+  }
+}
+
+void EditBox::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Changed();
+}
+
+void EditBox::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+      event->type() == QEvent::LayoutDirectionChange)
+    Changed();
+}
+
+QSize EditBox::sizeHint() const {
+  ensurePolished();
+  const QFontMetrics metrics = fontMetrics();
+  const int height = std::max(metrics.height(), 14) + 2 * kVerticalMargin;
+  const int width = metrics.horizontalAdvance(u'x') * 17 + 2 * kHorizontalMargin;
+  const QStyleOptionFrame option = FrameOption(this);
+  return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, height), this);
+}
+
+QSize EditBox::minimumSizeHint() const {
+  ensurePolished();
+  const QFontMetrics metrics = fontMetrics();
+  const int height = metrics.height() + std::max(2 * kVerticalMargin, metrics.leading());
+  const int width = metrics.maxWidth();
+  const QStyleOptionFrame option = FrameOption(this);
+  return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, height), this);
 }
 
 }  // namespace murlind::ui

@@ -1,20 +1,148 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The edit box `Edit1`.
+// `Edit1`, the one-line box the user types into.
 #pragma once
 
-#include <QLineEdit>
+#include <QBasicTimer>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QPoint>
+#include <QString>
+#include <QUndoStack>
+#include <QWidget>
+
+#include <memory>
+
+class QMenu;
+class QTextLayout;
 
 namespace murlind::ui {
 
-// `Edit1`: the one-line box the user types into. It has no length cap, and
-// what arrives is kept as typed_text.h says (a line break becomes a space,
-// Ctrl-Z and a character Windows-1251 cannot hold "?") as soon as it
-// arrives, so what the user sees is what gets learned.
-class EditBox : public QLineEdit {
+// A one-line edit box that behaves as Qt's own one but whose cost per key
+// press and per repaint does not grow with its text: Qt's box lays out and
+// draws its whole text on every change and every blink of the cursor, which
+// freezes the window once a few megabytes are pasted. This one lays out only
+// the characters on view. It has no length cap, and what arrives is kept as
+// typed_text.h says (a line break becomes a space, Ctrl-Z and a character
+// Windows-1251 cannot hold "?") at once, so what the user sees is what gets
+// learned.
+class EditBox : public QWidget {
   Q_OBJECT
 
  public:
   explicit EditBox(QWidget* parent = nullptr);
+  ~EditBox() override;
+
+  const QString& text() const { return text_; }
+  // Replaces the whole text, with the cursor at its end and no undo history.
+  void setText(const QString& text);
+  // Empties the box; this can be undone.
+  void clear();
+  // Puts `text` in place of the selection, or at the cursor.
+  void insert(const QString& text);
+
+  int cursorPosition() const { return cursor_; }
+  void setCursorPosition(int position);
+  bool hasSelectedText() const { return anchor_ != cursor_; }
+  QString selectedText() const;
+  int selectionStart() const;
+  int selectionEnd() const;
+  void setSelection(int start, int length);
+  void selectAll();
+  void deselect();
+
+  bool isUndoAvailable() const { return undo_.canUndo(); }
+  bool isRedoAvailable() const { return undo_.canRedo(); }
+  void undo();
+  void redo();
+  void cut();
+  void copy() const;
+  void paste();
+
+  // The menu a right click opens: Qt's own entries of a line edit.
+  QMenu* createStandardContextMenu();
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+  // Where the characters on view start, and the text box's first pixel of
+  // them: only these are laid out.
+  int firstShown() const { return first_; }
+  QRect cursorRect() const;
+
+ signals:
+  void textEdited();
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  class Edit;
+  enum class Kind { Typing, Backspacing, Deleting, Other };
+
+  // The one way the text changes: `length` characters at `from` become
+  // `with` (already as the box keeps text), as one step of the undo history.
+  void Replace(int from, int length, const QString& with, Kind kind);
+  // Applies a change without recording it; `Edit` calls it both ways.
+  void Splice(int from, int length, const QString& with);
+  void MoveCursor(int position, bool keepAnchor);
+  void SetCursorAndAnchor(int cursor, int anchor);
+  void RemoveSelectionOr(int from, int to, Kind kind);
+  // A new step of the undo history starts with the next change.
+  void Separate() { ++group_; }
+
+  int NextWordEdge(int position) const;
+  int PreviousWordEdge(int position) const;
+  void SelectWordAt(int position);
+  bool HandleKey(QKeyEvent* event);
+  bool TakesAsText(const QKeyEvent* event) const;
+  void CopyTo(QClipboard::Mode mode) const;
+
+  // The rectangle the text is drawn in, inside the frame and the margins.
+  QRect LineRect() const;
+  // How many characters can be on view at most, whatever they are.
+  int MostShown() const;
+  QTextLayout* ShownLayout() const;
+  std::unique_ptr<QTextLayout> LayOut(int from, int to) const;
+  // Scrolls so that the cursor is on view, as Qt's box does.
+  void KeepCursorInView();
+  void ShowEndingAt(int position);
+  int PositionAt(int x) const;
+  void RestartBlink();
+  void Changed();
+
+  QString text_;
+  int cursor_ = 0;
+  int anchor_ = 0;
+  // The view: the first character on it, and how many pixels of it are cut.
+  int first_ = 0;
+  int cut_ = 0;
+  bool viewFollows_ = false;
+  mutable std::unique_ptr<QTextLayout> shown_;  // [first_, first_ + MostShown())
+  mutable int shownFrom_ = -1;
+
+  QUndoStack undo_;
+  int group_ = 0;
+  bool cursorOn_ = true;
+  QBasicTimer blink_;
+  QElapsedTimer sinceDoubleClick_;
+  QPoint doubleClickPoint_;
 };
 
 }  // namespace murlind::ui

@@ -1,30 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A megabyte pasted from the clipboard into the real main window's edit box
-// and sent: how long the window is busy, step by step, and the process's peak
-// memory. Runs offscreen.
+// Big texts pasted from the clipboard into the real main window's edit box:
+// how long the paste, a key press and a repaint keep the window busy, how
+// much processor time the window takes while the text just stays there, and
+// the process's peak memory. Each size runs in a child process of its own,
+// offscreen.
 //
 // "Repainting what changed" delivers the window's pending update request,
-// which paints only the widgets that asked for it, as the event loop would;
-// "the whole window" draws every widget anew, as when it is uncovered. The
-// reply engine is also timed alone, on a copy of the phrase file, so that the
-// window's own share of the OK handler shows.
+// which paints only the widgets that asked for it, as the event loop would.
+// For the first size OK is pressed too, and the reply engine timed alone on
+// a copy of the phrase file, so that the window's share of the handler shows.
 //
-// Usage: reliability_paste_bench
+// Usage: reliability_paste_bench [MEGABYTES...]   (default: 1 10 50)
 
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QLineEdit>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QTimer>
+#include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <string>
+#include <vector>
 
 #include "bench/corpus.h"
 #include "bench/reliability/pasted_text.h"
@@ -35,105 +40,135 @@
 
 namespace {
 
-double MillisSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+using Clock = std::chrono::steady_clock;
+
+double MillisSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 template <class Step>
 double Timed(Step step) {
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = Clock::now();
   step();
   return MillisSince(start);
 }
 
-// Counts the paint events each named widget gets, to tell which ones a step
-// repainted.
-class PaintCounter : public QObject {
- public:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      const QObject* named = watched;
-      while (named && named->objectName().isEmpty()) named = named->parent();
-      if (named) ++painted_[named->objectName()];
-    }
-    return false;
-  }
-  // The widgets painted since the last call, by name.
-  std::string Take() {
-    std::string names;
-    for (const auto& [name, count] : painted_) names += (names.empty() ? "" : ", ") + name.toStdString();
-    painted_.clear();
-    return names.empty() ? "nothing" : names;
-  }
-
- private:
-  std::map<QString, int> painted_;
-};
+double ProcessorSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 void RepaintWhatChanged() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
 
-}  // namespace
+// A key pressed and released on `widget`, as the keyboard delivers it.
+void Key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QCoreApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QCoreApplication::sendEvent(widget, &release);
+}
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+int RunOneSize(int argc, char** argv, const std::string& folder, std::size_t megabytes, bool pressOk) {
   murlind::ui::Application application(argc, argv);
-
-  std::string folder = "/dev/shm/murlind-paste-XXXXXX";
-  if (!::mkdtemp(folder.data())) return 1;
   const std::string path = folder + "/fraz.fra";
   const std::string enginePath = folder + "/engine.fra";
   const auto corpus = murlind::bench::MakeCorpus(10'000, 7);
-  std::ofstream(path, std::ios::binary) << corpus.file;
-  std::ofstream(enginePath, std::ios::binary) << corpus.file;
-  const std::string pasted = murlind::bench::PastedText(corpus, 1u << 20);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << corpus.file;
+  std::ofstream(enginePath, std::ios::binary | std::ios::trunc) << corpus.file;
+  const std::string pasted = murlind::bench::PastedText(corpus, megabytes << 20);
 
-  int status = 0;
-  {
+  TForm1 form(path);
+  form.show();
+  form.activateWindow();
+  QApplication::processEvents();
+  auto* edit = form.findChild<QWidget*>(QStringLiteral("Edit1"));
+  auto* ok = form.findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+  if (!edit || !ok) return 1;
+  edit->setFocus(Qt::OtherFocusReason);
+  QApplication::processEvents();
+
+  QGuiApplication::clipboard()->setText(murlind::ui::FromCp1251(pasted));
+  const double pasteMs = Timed([&] { Key(edit, Qt::Key_V, Qt::ControlModifier); });
+  const double pasteRepaintMs = Timed(RepaintWhatChanged);
+
+  // A letter typed at the end, where the paste left the cursor, then at the
+  // start; each with the repaint it asks for.
+  std::vector<double> atEnd, atStart;
+  for (int i = 0; i < 5; ++i)
+    atEnd.push_back(Timed([&] {
+      Key(edit, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ж"));
+      RepaintWhatChanged();
+    }));
+  Key(edit, Qt::Key_Home);
+  RepaintWhatChanged();
+  for (int i = 0; i < 5; ++i)
+    atStart.push_back(Timed([&] {
+      Key(edit, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ж"));
+      RepaintWhatChanged();
+    }));
+  // A strip as narrow as the cursor, which is what each of its blinks repaints.
+  const double blinkMs = Timed([&] { edit->repaint(QRect(2, 0, 2, edit->height())); });
+
+  // The window left alone with the text in the box, its cursor blinking.
+  constexpr int kIdleMs = 5000;
+  const double idleStart = ProcessorSeconds();
+  const auto idleClock = Clock::now();
+  QTimer::singleShot(kIdleMs, &application, &QCoreApplication::quit);
+  QApplication::exec();
+  const double idleShare = (ProcessorSeconds() - idleStart) * 1000.0 / MillisSince(idleClock);
+
+  std::printf("%zu MB: paste %.1f ms, then %.1f ms repainting; a key with its repaint: %.2f ms at the end, "
+              "%.2f ms at the start (medians of 5); a cursor blink's repaint %.2f ms; idle for %d s: %.1f %% of a core\n",
+              megabytes, pasteMs, pasteRepaintMs, Median(atEnd), Median(atStart), blinkMs, kIdleMs / 1000,
+              idleShare * 100.0);
+  if (pressOk) {
     murlind::PhraseMemory memory(enginePath);
     memory.LoadPhrases();
     const double engineMs = Timed([&] {
       murlind::Respond(memory, pasted, [](std::string_view) {}, [](murlind::Count) {});
     });
-
-    TForm1 form(path);
-    form.show();
-    QApplication::processEvents();
-    auto* edit = form.findChild<QLineEdit*>(QStringLiteral("Edit1"));
-    auto* ok = form.findChild<QPushButton*>(QStringLiteral("BitBtn1"));
-    if (!edit || !ok) {
-      status = 1;
-    } else {
-      PaintCounter painted;
-      for (QWidget* widget : form.findChildren<QWidget*>()) widget->installEventFilter(&painted);
-      const QString text = murlind::ui::FromCp1251(pasted);
-      painted.Take();
-
-      QGuiApplication::clipboard()->setText(text);
-      const double pasteMs = Timed([&] { edit->paste(); });
-      const double pasteRepaintMs = Timed(RepaintWhatChanged);
-      const std::string pasteRepainted = painted.Take();
-      const double handlerMs = Timed([&] { ok->click(); });
-      const double okRepaintMs = Timed(RepaintWhatChanged);
-      const std::string okRepainted = painted.Take();
-      // A strip as narrow as the cursor, which is what each of its blinks repaints.
-      const double blinkMs = Timed([&] { edit->repaint(QRect(edit->width() / 2, 0, 2, edit->height())); });
-      const double wholeMs = Timed([&] { form.grab(); });
-
-      rusage usage{};
-      ::getrusage(RUSAGE_SELF, &usage);
-      std::printf("edit box holds %lld characters\n", static_cast<long long>(edit->text().size()));
-      std::printf("paste 1 MB into the edit box: %.1f ms, then %.1f ms repainting what changed (%s)\n",
-                  pasteMs, pasteRepaintMs, pasteRepainted.c_str());
-      std::printf("press OK: %.1f ms in the handler (the reply engine alone: %.1f ms), "
-                  "then %.1f ms repainting what changed (%s)\n",
-                  handlerMs, engineMs, okRepaintMs, okRepainted.c_str());
-      std::printf("repainting the edit box where its cursor blinks: %.1f ms; the whole window: %.1f ms\n",
-                  blinkMs, wholeMs);
-      std::printf("peak RSS: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
-    }
+    const double handlerMs = Timed([&] { ok->click(); });
+    const double okRepaintMs = Timed(RepaintWhatChanged);
+    std::printf("%zu MB: press OK %.1f ms in the handler (the reply engine alone %.1f ms), then %.1f ms repainting\n",
+                megabytes, handlerMs, engineMs, okRepaintMs);
   }
-  ::unlink(path.c_str());
-  ::unlink(enginePath.c_str());
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  std::printf("%zu MB: peak RSS %.1f MB\n", megabytes, static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  std::vector<std::size_t> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
+  if (sizes.empty()) sizes = {1, 10, 50};
+
+  std::string folder = "/dev/shm/murlind-paste-XXXXXX";
+  if (!::mkdtemp(folder.data())) return 1;
+  int status = 0;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int childArgc = 1;
+      ::_exit(RunOneSize(childArgc, argv, folder, sizes[i], i == 0));
+    }
+    int childStatus = 0;
+    ::waitpid(child, &childStatus, 0);
+    if (!WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0) status = 1;
+  }
+  ::unlink((folder + "/fraz.fra").c_str());
+  ::unlink((folder + "/engine.fra").c_str());
   ::rmdir(folder.c_str());
   return status;
 }

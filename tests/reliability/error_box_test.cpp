@@ -6,7 +6,6 @@
 #include <sys/file.h>
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -22,6 +21,7 @@
 #include "tests/ui/modal_script.h"
 #include "tests/ui/window_test_main.h"
 #include "ui/application.h"
+#include "ui/edit_box.h"
 #include "ui/main_window.h"
 
 using namespace murlind::testing;
@@ -32,7 +32,7 @@ enum Fault { kDiskFull, kSecondCopy, kImmutable };
 
 // Presses Enter in the edit box; the error box, when `seen` expects one, is
 // read and closed with Enter. Whatever else comes up is in `script`.
-void PressEnter(QLineEdit* edit, ModalScript& script, SeenBox* seen) {
+void PressEnter(murlind::ui::EditBox* edit, ModalScript& script, SeenBox* seen) {
   if (seen) script.ThenBox(seen, Qt::Key_Return);
   QTest::keyClick(edit, Qt::Key_Return);
 }
@@ -64,7 +64,7 @@ class ErrorBoxUnderFaults : public QObject {
 
     TForm1 form(path);
     form.show();
-    auto* edit = form.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    auto* edit = form.findChild<murlind::ui::EditBox*>(QStringLiteral("Edit1"));
     auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     auto* label = form.findChild<QLabel*>(QStringLiteral("Label1"));
     QVERIFY(edit && memo && label);

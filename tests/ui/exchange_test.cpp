@@ -154,11 +154,13 @@ class ExchangeTest : public QObject {
   void editBoxHasNoLengthCap() {
     FormOnFile window("");
     QVERIFY(window.Show());
+    // Past Qt's usual cap of 32767 characters, by a paste and by typing.
     const QString longLine(40000, u'ж');
     window.edit()->setText(longLine);
-    QCOMPARE(window.edit()->text().size(), 40000);
+    TypeInto(window.edit(), QStringLiteral("ж"));
+    QCOMPARE(window.edit()->text().size(), 40001);
     QTest::keyClick(window.edit(), Qt::Key_Return);
-    QCOMPARE(window.FileBytes(), std::string(40000, '\xE6') + "\r\n");
+    QCOMPARE(window.FileBytes(), std::string(40001, '\xE6') + "\r\n");
   }
 
   void tabCyclesThroughEditTranscriptAndOk() {

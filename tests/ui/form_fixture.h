@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "tests/support/temp_folder.h"
+#include "ui/edit_box.h"
 #include "ui/main_window.h"
 #include "ui/transcript.h"
 
@@ -59,7 +60,7 @@ class FormOnFile {
   Widget* Find(const char* name) {
     return form_->findChild<Widget*>(QString::fromLatin1(name));
   }
-  QLineEdit* edit() { return Find<QLineEdit>("Edit1"); }
+  ui::EditBox* edit() { return Find<ui::EditBox>("Edit1"); }
   ui::Transcript* memo() { return Find<ui::Transcript>("Memo1"); }
   QPushButton* ok() { return Find<QPushButton>("BitBtn1"); }
   QLabel* label() { return Find<QLabel>("Label1"); }
