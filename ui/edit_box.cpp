@@ -315,11 +315,11 @@ bool EditBox::HandleKey(QKeyEvent* event) {
   } else if (event == QKeySequence::SelectEndOfLine || event == QKeySequence::SelectEndOfBlock) {
     MoveCursor(size, true);
   } else if (event == QKeySequence::MoveToNextChar) {
-    MoveCursor(hasSelectedText() ? selectionEnd() : cursor_ + 1, false);
+    MoveCursor(cursor_ + 1, false);
   } else if (event == QKeySequence::SelectNextChar) {
     MoveCursor(cursor_ + 1, true);
   } else if (event == QKeySequence::MoveToPreviousChar) {
-    MoveCursor(hasSelectedText() ? selectionStart() : cursor_ - 1, false);
+    MoveCursor(cursor_ - 1, false);
   } else if (event == QKeySequence::SelectPreviousChar) {
     MoveCursor(cursor_ - 1, true);
   } else if (event == QKeySequence::MoveToNextWord) {
@@ -332,10 +332,11 @@ bool EditBox::HandleKey(QKeyEvent* event) {
     MoveCursor(PreviousWordEdge(cursor_), true);
   } else if (event == QKeySequence::Delete) {
     RemoveSelectionOr(cursor_, std::min(cursor_ + 1, size), Kind::Deleting);
-  } else if (event == QKeySequence::DeleteEndOfWord) {
-    RemoveSelectionOr(cursor_, NextWordEdge(cursor_), Kind::Other);
-  } else if (event == QKeySequence::DeleteStartOfWord) {
-    RemoveSelectionOr(PreviousWordEdge(cursor_), cursor_, Kind::Other);
+  } else if (event == QKeySequence::DeleteEndOfWord || event == QKeySequence::DeleteStartOfWord) {
+    // The word is selected first, so that undoing brings the selection back.
+    if (!hasSelectedText())
+      MoveCursor(event == QKeySequence::DeleteEndOfWord ? NextWordEdge(cursor_) : PreviousWordEdge(cursor_), true);
+    RemoveSelectionOr(cursor_, cursor_, Kind::Other);
   } else if (event->key() == Qt::Key_Backspace &&
              !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
     RemoveSelectionOr(std::max(cursor_ - 1, 0), cursor_, Kind::Backspacing);
@@ -467,12 +468,17 @@ void EditBox::mouseDoubleClickEvent(QMouseEvent* event) {
 QMenu* EditBox::createStandardContextMenu() {
   auto* menu = new QMenu(this);
   menu->setObjectName(QStringLiteral("qt_edit_menu"));
-  // Qt's own captions, so that Qt's translation names them.
+  // Qt's own captions, so that Qt's translation names them, and the keys
+  // beside them where the desktop shows keys in menus.
+  const bool showKeys = !QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus) &&
+                        QGuiApplication::styleHints()->showShortcutsInContextMenus();
   auto add = [&](const char* caption, const char* name, QKeySequence::StandardKey keys, bool enabled,
                  std::function<void()> run) {
-    QAction* action = menu->addAction(QCoreApplication::translate("QLineEdit", caption));
+    QString text = QCoreApplication::translate("QLineEdit", caption);
+    if (showKeys && keys != QKeySequence::UnknownKey)
+      text += u'\t' + QKeySequence(keys).toString(QKeySequence::NativeText);
+    QAction* action = menu->addAction(text);
     action->setObjectName(QString::fromLatin1(name));
-    action->setShortcut(keys);
     action->setEnabled(enabled);
     connect(action, &QAction::triggered, this, std::move(run));
   };

@@ -1,0 +1,341 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The edit box does what Qt's own line edit does: the same keys, clicks and
+// menu, run on both side by side, leave the same text, cursor, selection and
+// undo history. And with megabytes in it, the view still follows the cursor.
+
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+#include <functional>
+#include <limits>
+
+#include "tests/ui/window_test_main.h"
+#include "ui/edit_box.h"
+#include "ui/pixel_font.h"
+
+using murlind::ui::EditBox;
+
+namespace {
+
+// One user action, done to a box of either kind.
+struct Step {
+  std::function<void(QWidget*)> run;
+};
+using Script = QList<Step>;
+
+Step Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  return {[=](QWidget* box) { QTest::keyClick(box, key, modifiers); }};
+}
+Step Type(const QString& text) {
+  return {[=](QWidget* box) {
+    for (const QChar c : text) {
+      QTest::sendKeyEvent(QTest::Press, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Release, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }};
+}
+Step Paste(const QString& text) {
+  return {[=](QWidget* box) {
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+  }};
+}
+
+// What a box holds, read the same way from either kind.
+struct State {
+  QString text;
+  int cursor;
+  QString selected;
+  bool undo;
+  bool redo;
+  bool operator==(const State&) const = default;
+};
+
+State Of(QLineEdit* box) {
+  return {box->text(), box->cursorPosition(), box->selectedText(), box->isUndoAvailable(), box->isRedoAvailable()};
+}
+State Of(EditBox* box) {
+  return {box->text(), box->cursorPosition(), box->selectedText(), box->isUndoAvailable(), box->isRedoAvailable()};
+}
+
+QString Describe(const State& s) {
+  return QStringLiteral("\"%1\" cursor %2 selected \"%3\" undo %4 redo %5")
+      .arg(s.text)
+      .arg(s.cursor)
+      .arg(s.selected)
+      .arg(s.undo)
+      .arg(s.redo);
+}
+
+// Qt's box and ours, each in a window of its own with the main window's
+// font, so that moving the focus in one never touches the other.
+class Pair {
+ public:
+  Pair() {
+    qt_ = Place(new QLineEdit(&qtWindow_));
+    qt_->setMaxLength(std::numeric_limits<int>::max());
+    ours_ = Place(new EditBox(&ourWindow_));
+  }
+  QLineEdit* qt() { return qt_; }
+  EditBox* ours() { return ours_; }
+  QList<QWidget*> boxes() { return {qt_, ours_}; }
+
+  // Runs `script` on both; the first step where they part, or nothing.
+  QString Run(const Script& script) {
+    for (qsizetype i = 0; i < script.size(); ++i) {
+      for (QWidget* box : boxes()) {
+        script[i].run(box);
+        QApplication::processEvents();
+      }
+      if (!(Of(qt_) == Of(ours_)))
+        return QStringLiteral("after step %1: Qt's box %2, ours %3").arg(i + 1).arg(Describe(Of(qt_)), Describe(Of(ours_)));
+    }
+    return {};
+  }
+
+ private:
+  template <class Box>
+  static Box* Place(Box* box) {
+    QWidget* window = box->parentWidget();
+    window->setFont(murlind::ui::PixelFont("MS Sans Serif", 10));
+    window->resize(480, 40);
+    box->setGeometry(7, 10, 466, 21);
+    box->setFocus(Qt::OtherFocusReason);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window)) qWarning("a window was never shown");
+    return box;
+  }
+
+  QWidget qtWindow_;
+  QWidget ourWindow_;
+  QLineEdit* qt_;
+  EditBox* ours_;
+};
+
+// The menu's entries as the user reads them: caption, enabled or not.
+QStringList Entries(QMenu* menu) {
+  QStringList entries;
+  for (QAction* action : menu->actions())
+    entries << (action->isSeparator() ? QStringLiteral("--") : action->text() + (action->isEnabled() ? "" : " (off)"));
+  delete menu;
+  return entries;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Script)
+
+class EditBoxBehaviourTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void keysDoWhatTheyDoInQtsBox_data() {
+    QTest::addColumn<Script>("script");
+    const QString words = QStringLiteral("кот спит, а пёс -- лает...  громко");
+    QTest::addRow("typing and moving by characters")
+        << Script{Type("кот"), Key(Qt::Key_Left), Key(Qt::Key_Left), Type("ы"), Key(Qt::Key_Right), Key(Qt::Key_End),
+                  Type("!"), Key(Qt::Key_Home), Type("«")};
+    QTest::addRow("backspace and delete")
+        << Script{Type("собака"), Key(Qt::Key_Backspace), Key(Qt::Key_Home), Key(Qt::Key_Delete),
+                  Key(Qt::Key_Right), Key(Qt::Key_Backspace), Key(Qt::Key_Home), Key(Qt::Key_Backspace),
+                  Key(Qt::Key_End), Key(Qt::Key_Delete)};
+    QTest::addRow("moving by words")
+        << Script{Type(words), Key(Qt::Key_Home), Key(Qt::Key_Right, Qt::ControlModifier),
+                  Key(Qt::Key_Right, Qt::ControlModifier), Key(Qt::Key_Right, Qt::ControlModifier),
+                  Key(Qt::Key_Right, Qt::ControlModifier), Key(Qt::Key_Right, Qt::ControlModifier),
+                  Key(Qt::Key_Right, Qt::ControlModifier), Key(Qt::Key_Right, Qt::ControlModifier),
+                  Key(Qt::Key_Right, Qt::ControlModifier), Key(Qt::Key_Left, Qt::ControlModifier),
+                  Key(Qt::Key_Left, Qt::ControlModifier), Key(Qt::Key_Left, Qt::ControlModifier),
+                  Key(Qt::Key_Left, Qt::ControlModifier), Key(Qt::Key_Left, Qt::ControlModifier)};
+    QTest::addRow("erasing by words")
+        << Script{Type(words), Key(Qt::Key_Backspace, Qt::ControlModifier), Key(Qt::Key_Backspace, Qt::ControlModifier),
+                  Key(Qt::Key_Home), Key(Qt::Key_Delete, Qt::ControlModifier), Key(Qt::Key_Delete, Qt::ControlModifier),
+                  Key(Qt::Key_Z, Qt::ControlModifier), Key(Qt::Key_Z, Qt::ControlModifier)};
+    QTest::addRow("selecting with Shift")
+        << Script{Type(words), Key(Qt::Key_Home), Key(Qt::Key_Right, Qt::ShiftModifier),
+                  Key(Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier), Key(Qt::Key_Right),
+                  Key(Qt::Key_End, Qt::ShiftModifier), Key(Qt::Key_Left), Key(Qt::Key_Home, Qt::ShiftModifier),
+                  Key(Qt::Key_Left, Qt::ShiftModifier), Type("Ж")};
+    QTest::addRow("typing over a selection")
+        << Script{Type("кот спит"), Key(Qt::Key_Left, Qt::ShiftModifier), Key(Qt::Key_Left, Qt::ShiftModifier),
+                  Type("ал"), Key(Qt::Key_Z, Qt::ControlModifier), Key(Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier)};
+    QTest::addRow("select all, copy, cut, paste")
+        << Script{Type("кот"), Key(Qt::Key_A, Qt::ControlModifier), Key(Qt::Key_C, Qt::ControlModifier),
+                  Key(Qt::Key_End), Key(Qt::Key_V, Qt::ControlModifier), Key(Qt::Key_Home, Qt::ShiftModifier),
+                  Key(Qt::Key_X, Qt::ControlModifier), Key(Qt::Key_V, Qt::ControlModifier),
+                  Key(Qt::Key_V, Qt::ControlModifier)};
+    QTest::addRow("undo takes back a typed run at a time")
+        << Script{Type("кот"), Key(Qt::Key_Left), Type("ы"), Key(Qt::Key_End), Type(" спит"),
+                  Key(Qt::Key_Z, Qt::ControlModifier), Key(Qt::Key_Z, Qt::ControlModifier),
+                  Key(Qt::Key_Z, Qt::ControlModifier), Key(Qt::Key_Z, Qt::ControlModifier),
+                  Key(Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier)};
+    QTest::addRow("undo of erasing runs")
+        << Script{Type("собака лает"), Key(Qt::Key_Backspace), Key(Qt::Key_Backspace), Key(Qt::Key_Home),
+                  Key(Qt::Key_Delete), Key(Qt::Key_Delete), Key(Qt::Key_Z, Qt::ControlModifier),
+                  Key(Qt::Key_Z, Qt::ControlModifier), Key(Qt::Key_Z, Qt::ControlModifier)};
+    QTest::addRow("a paste is one step of its own")
+        << Script{Type("кот"), Paste(" и пёс"), Type("!"), Key(Qt::Key_Z, Qt::ControlModifier),
+                  Key(Qt::Key_Z, Qt::ControlModifier), Key(Qt::Key_Z, Qt::ControlModifier)};
+    QTest::addRow("typing after undo drops the redo")
+        << Script{Type("кот"), Key(Qt::Key_Z, Qt::ControlModifier), Type("пёс"),
+                  Key(Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier)};
+    QTest::addRow("keys on an empty box")
+        << Script{Key(Qt::Key_Backspace), Key(Qt::Key_Delete), Key(Qt::Key_Left), Key(Qt::Key_Right, Qt::ControlModifier),
+                  Key(Qt::Key_Z, Qt::ControlModifier), Key(Qt::Key_X, Qt::ControlModifier)};
+    QTest::addRow("Ctrl with a letter types nothing")
+        << Script{Type("кот"), Key(Qt::Key_B, Qt::ControlModifier), Key(Qt::Key_Q, Qt::ControlModifier)};
+  }
+  void keysDoWhatTheyDoInQtsBox() {
+    QFETCH(Script, script);
+    Pair pair;
+    const QString parted = pair.Run(script);
+    QVERIFY2(parted.isEmpty(), qPrintable(parted));
+  }
+
+  void clicksDoWhatTheyDoInQtsBox_data() {
+    QTest::addColumn<int>("clicks");  // 1, 2 or 3 at the same place
+    QTest::addColumn<int>("x");
+    QTest::addColumn<bool>("shift");
+    QTest::addRow("a click between letters") << 1 << 40 << false;
+    QTest::addRow("a click past the end") << 1 << 400 << false;
+    QTest::addRow("a click in the margin") << 1 << 1 << false;
+    QTest::addRow("a shift click extends") << 1 << 60 << true;
+    QTest::addRow("a double click takes the word") << 2 << 40 << false;
+    QTest::addRow("a double click on a space") << 2 << 23 << false;
+    QTest::addRow("a triple click takes it all") << 3 << 40 << false;
+  }
+  void clicksDoWhatTheyDoInQtsBox() {
+    QFETCH(int, clicks);
+    QFETCH(int, x);
+    QFETCH(bool, shift);
+    Pair pair;
+    QVERIFY(pair.Run({Type("кот спит, пёс лает"), Key(Qt::Key_Home), Key(Qt::Key_Right)}).isEmpty());
+    const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    for (QWidget* box : pair.boxes()) {
+      const QPoint at(x, box->height() / 2);
+      QTest::mouseClick(box, Qt::LeftButton, modifiers, at);
+      if (clicks >= 2) QTest::mouseDClick(box, Qt::LeftButton, modifiers, at);
+      if (clicks >= 3) QTest::mouseClick(box, Qt::LeftButton, modifiers, at);
+    }
+    QCOMPARE(Describe(Of(pair.ours())), Describe(Of(pair.qt())));
+  }
+
+  void theMenuIsQtsOwn() {
+    Pair pair;
+    QCOMPARE(Entries(pair.ours()->createStandardContextMenu()), Entries(pair.qt()->createStandardContextMenu()));
+    QVERIFY(pair.Run({Type("кот спит"), Key(Qt::Key_Left, Qt::ShiftModifier)}).isEmpty());
+    QGuiApplication::clipboard()->clear();
+    QCOMPARE(Entries(pair.ours()->createStandardContextMenu()), Entries(pair.qt()->createStandardContextMenu()));
+    QVERIFY(pair.Run({Key(Qt::Key_A, Qt::ControlModifier), Key(Qt::Key_C, Qt::ControlModifier)}).isEmpty());
+    QCOMPARE(Entries(pair.ours()->createStandardContextMenu()), Entries(pair.qt()->createStandardContextMenu()));
+    // Its entries act on the box.
+    QMenu* menu = pair.ours()->createStandardContextMenu();
+    menu->findChild<QAction*>(QStringLiteral("edit-cut"))->trigger();
+    delete menu;
+    QCOMPARE(pair.ours()->text(), QString());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("кот спит"));
+  }
+
+  void focusByTabSelectsAllAndLeavingDeselects() {
+    Pair pair;
+    QVERIFY(pair.Run({Type("кот")}).isEmpty());
+    for (QWidget* box : pair.boxes()) {
+      QWidget* window = box->window();
+      auto* other = new QLineEdit(window);  // somewhere for the focus to go
+      other->show();
+      window->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(window));
+      other->setFocus(Qt::OtherFocusReason);
+      box->setFocus(Qt::TabFocusReason);
+    }
+    QCOMPARE(pair.ours()->selectedText(), QStringLiteral("кот"));
+    QCOMPARE(Describe(Of(pair.ours())), Describe(Of(pair.qt())));
+    for (QWidget* box : pair.boxes()) {
+      box->window()->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(box->window()));
+      box->window()->findChildren<QLineEdit*>().last()->setFocus(Qt::MouseFocusReason);
+    }
+    QCOMPARE(pair.ours()->selectedText(), QString());
+    QCOMPARE(Describe(Of(pair.ours())), Describe(Of(pair.qt())));
+  }
+
+  void looksLikeQtsBox() {
+    Pair pair;
+    QVERIFY(pair.Run({Type("кот спит"), Key(Qt::Key_Left, Qt::ShiftModifier), Key(Qt::Key_Left, Qt::ShiftModifier)}).isEmpty());
+    // Each seen with the focus, its cursor just shown.
+    QImage seen[2];
+    for (int i = 0; i < 2; ++i) {
+      QWidget* box = pair.boxes()[i];
+      box->window()->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(box->window()));
+      QApplication::processEvents();
+      seen[i] = box->grab().toImage();
+    }
+    const QImage& qt = seen[0];
+    const QImage& ours = seen[1];
+    QCOMPARE(ours.size(), qt.size());
+
+    int differing = 0;
+    for (int y = 0; y < qt.height(); ++y)
+      for (int x = 0; x < qt.width(); ++x) differing += qt.pixel(x, y) != ours.pixel(x, y);
+    // The same frame, text and selection; at most a row of the highlight's edge apart.
+    QVERIFY2(differing <= qt.width() / 10, qPrintable(QString::number(differing)));
+  }
+
+  void theViewFollowsTheCursorThroughMegabytes() {
+    Pair pair;
+    EditBox* box = pair.ours();
+    box->setFocus(Qt::OtherFocusReason);
+    const QString big = QStringLiteral("кот спит ").repeated(1 << 20);  // 9 M characters
+    QGuiApplication::clipboard()->setText(big);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box->text().size(), big.size());
+    QCOMPARE(box->cursorPosition(), big.size());
+    auto cursorOnView = [&] {
+      QApplication::processEvents();
+      return box->rect().contains(box->cursorRect().center());
+    };
+    QVERIFY(cursorOnView());
+    QVERIFY(box->firstShown() > big.size() - 200);
+    Type("ж").run(box);
+    QVERIFY(cursorOnView());
+    QTest::keyClick(box, Qt::Key_Home);
+    QVERIFY(cursorOnView());
+    QCOMPARE(box->firstShown(), 0);
+    Type("«").run(box);
+    QCOMPARE(box->text().left(5), QStringLiteral("«кот "));
+    QCOMPARE(box->text().size(), big.size() + 2);
+    QTest::keyClick(box, Qt::Key_End, Qt::ShiftModifier);
+    QCOMPARE(box->selectedText().size(), big.size() + 1);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QCOMPARE(box->text(), QStringLiteral("«"));
+    QCOMPARE(box->firstShown(), 0);
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box->text().size(), big.size() + 2);
+  }
+
+  void aScreenReaderReadsAndEditsIt() {
+    Pair pair;
+    QVERIFY(pair.Run({Type("кот спит"), Key(Qt::Key_Left)}).isEmpty());
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(pair.ours());
+    QVERIFY(node);
+    QCOMPARE(node->role(), QAccessible::EditableText);
+    QVERIFY(node->state().editable);
+    QCOMPARE(node->text(QAccessible::Value), QStringLiteral("кот спит"));
+    QAccessibleTextInterface* text = node->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->cursorPosition(), 7);
+    QCOMPARE(text->characterCount(), 8);
+    QCOMPARE(text->text(4, 8), QStringLiteral("спит"));
+    node->editableTextInterface()->replaceText(0, 3, QStringLiteral("пёс"));
+    QCOMPARE(pair.ours()->text(), QStringLiteral("пёс спит"));
+  }
+};
+
+MURLIND_UI_TEST_MAIN(EditBoxBehaviourTest)
+#include "edit_box_behaviour_test.moc"
