@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The synthetic vocabulary, and inputs pasted from any vocabulary.
 #include "bench/corpus.h"
 
 #include <algorithm>
 #include <cmath>
 #include <random>
 #include <set>
+#include <string_view>
 #include <vector>
 
 namespace murlind::bench {
@@ -64,6 +66,7 @@ Corpus MakeCorpus(std::size_t phrases, std::uint64_t seed) {
     corpus.file += "\r\n";
   }
 
+  corpus.lexicon = lexicon;
   corpus.worst = std::string(1, static_cast<char>(kMostCommonLetter));
   for (std::size_t r = 0; r < 4; ++r) corpus.worst += " " + lexicon[r];
   // Capital letters (0xC0-0xDF) never occur in the phrases.
@@ -72,6 +75,31 @@ Corpus MakeCorpus(std::size_t phrases, std::uint64_t seed) {
     for (std::size_t i = 0; i < 4 + w; ++i) corpus.nowhere += static_cast<char>(0xC0 + (rng() % 32));
   }
   return corpus;
+}
+
+std::vector<std::string_view> SplitWords(std::string_view text) {
+  std::vector<std::string_view> words;
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t space = std::min(text.find(' ', from), text.size());
+    if (space > from) words.push_back(text.substr(from, space - from));
+    from = space + 1;
+  }
+  return words;
+}
+
+std::string PastedParagraph(const Corpus& corpus, std::size_t words) {
+  std::string text;
+  std::set<std::string_view> distinct;
+  std::size_t pos = corpus.file.find("\r\n", corpus.file.size() / 2) + 2;
+  while (distinct.size() < words && pos < corpus.file.size()) {
+    const std::size_t cr = corpus.file.find('\r', pos);
+    const std::string_view phrase(corpus.file.data() + pos, cr - pos);
+    if (!text.empty()) text += ' ';
+    text += phrase;
+    for (auto w : SplitWords(phrase)) distinct.insert(w);
+    pos = cr + 2;
+  }
+  return text;
 }
 
 }  // namespace murlind::bench

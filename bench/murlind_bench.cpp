@@ -46,10 +46,11 @@ void Exchange(benchmark::State& state, std::size_t phrases, const std::string Co
   BenchWorld& world = BenchWorld::OfSize(phrases);
   const std::string& input = world.corpus().*text;
   PhraseMemory& memory = world.memory();
+  PhraseScores scores;
   for (auto _ : state) {
     benchmark::DoNotOptimize(memory.FindPhrase(input));
-    ScorePhrases(memory, input);
-    benchmark::DoNotOptimize(ChooseByScore(memory));
+    scores.Score(memory, input);
+    benchmark::DoNotOptimize(scores.Best());
   }
 }
 

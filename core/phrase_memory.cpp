@@ -33,9 +33,6 @@ void PhraseMemory::LoadPhrases() {
 
   bytes_ = std::move(buf);
   starts_ = std::move(starts);
-  score_.assign(size(), 0);
-  scored_.clear();
-  scoredKnown_ = true;
   count_ = static_cast<Count>(size());
   if (failure != 0) throw IoError(failure);
 }
@@ -85,24 +82,19 @@ void PhraseMemory::ForgetAllButGreeting() {
   GrowingArray<std::uint64_t> starts;
   starts.PushBack(0);
   starts.PushBack(kGreeting.size);
-  std::vector<std::uint64_t>{0}.swap(score_);
   bytes_ = std::move(bytes);
   starts_ = std::move(starts);
-  std::vector<NodeIndex>{}.swap(scored_);
-  scoredKnown_ = true;
   count_ = 0;
 }
 
 void PhraseMemory::ReserveNode(std::size_t length) {
   bytes_.Reserve(bytes_.size() + length);
   starts_.Reserve(starts_.size() + 1);
-  if (score_.size() == score_.capacity()) score_.reserve(score_.size() + score_.size() / 2 + 16);
 }
 
 void PhraseMemory::AddNode(std::string_view text) noexcept {
   bytes_.Append(text.data(), text.size());
   starts_.PushBack(bytes_.size());
-  score_.push_back(0);
 }
 
 std::string VocabularyCaption(Count count) {

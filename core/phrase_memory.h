@@ -67,14 +67,9 @@ class PhraseMemory {
   }
 
   // The reply engine's view: all phrase bytes, node i at
-  // [starts()[i], starts()[i + 1]), and the per-node scores it writes.
+  // [starts()[i], starts()[i + 1]).
   std::string_view bytes() const { return {bytes_.data(), bytes_.size()}; }
   std::span<const std::uint64_t> starts() const { return {starts_.data(), starts_.size()}; }
-  std::span<std::uint64_t> scores() {
-    scoredKnown_ = false;  // whoever writes them may leave any node above 0
-    return score_;
-  }
-  std::span<const std::uint64_t> scores() const { return score_; }
 
  private:
   explicit PhraseMemory(std::pair<PhraseFolder, std::string> file);
@@ -89,14 +84,7 @@ class PhraseMemory {
   // costs memory in proportion to the phrase, not to the vocabulary.
   GrowingArray<char> bytes_;
   GrowingArray<std::uint64_t> starts_;  // size() + 1 entries when loaded
-  std::vector<std::uint64_t> score_;
   Count count_ = 0;
-  // The nodes the last scoring left above 0, when it could list them; every
-  // other node's score is 0. Lets the engine clear and choose among a few.
-  std::vector<NodeIndex> scored_;
-  bool scoredKnown_ = true;
-  friend void ScorePhrases(PhraseMemory& memory, std::string_view input);
-  friend std::optional<NodeIndex> ChooseByScore(const PhraseMemory& memory);
 };
 
 // "Словарный запас: " + count + " фраз.", in Windows-1251.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The clock and the draw behind the random fallback.
 #include "core/random_draw.h"
 
 #include <chrono>
@@ -12,7 +13,7 @@ std::uint32_t MillisOfDayUtc() {
   return static_cast<std::uint32_t>(((ms % 86'400'000) + 86'400'000) % 86'400'000);
 }
 
-std::uint64_t DrawSteps(std::uint32_t seed, Count count) noexcept {
+std::uint64_t DrawSteps(std::uint32_t seed, std::int64_t count) noexcept {
   const std::uint32_t s = seed * 134775813u + 1u;
   // (s * count) >> 32 without a 128-bit product: split count into halves.
   const auto c = static_cast<std::uint64_t>(count);

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The exchange's steps in order, and the scores it keeps.
 #include "core/reply_engine.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstring>
+#include <new>
+#include <ranges>
 
 #include "core/input_rule.h"
 #include "core/word_search.h"
@@ -24,7 +27,10 @@ std::vector<ScoredWord> DistinctWords(std::string_view input) {
     if (!word.empty()) words.push_back({word, word.size()});
     rest = space == std::string_view::npos ? std::string_view{} : rest.substr(space + 1);
   }
-  std::sort(words.begin(), words.end(), [](const ScoredWord& a, const ScoredWord& b) { return a.word < b.word; });
+  // By length first, so that long words of different lengths are never compared.
+  std::sort(words.begin(), words.end(), [](const ScoredWord& a, const ScoredWord& b) {
+    return a.word.size() != b.word.size() ? a.word.size() < b.word.size() : a.word < b.word;
+  });
   std::size_t kept = 0;
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (kept > 0 && words[kept - 1].word == words[i].word)
@@ -38,49 +44,55 @@ std::vector<ScoredWord> DistinctWords(std::string_view input) {
 
 }  // namespace
 
-void ScorePhrases(PhraseMemory& memory, std::string_view input) {
-  if (!memory.loaded()) return;
-  const NodeIndex newest = *memory.head();
-  std::span<std::uint64_t> score = memory.score_;
-  if (memory.scoredKnown_) {
-    for (NodeIndex i : memory.scored_) score[i] = 0;
+void PhraseScores::Clear(std::size_t nodes) {
+  if (nodes > capacity_) {
+    // A new zeroed block: nothing of the old one needs clearing.
+    const std::size_t capacity = nodes + nodes / 8 + 64;
+    score_.reset(static_cast<std::uint64_t*>(std::calloc(capacity, sizeof(std::uint64_t))));
+    if (!score_) {
+      capacity_ = size_ = 0;
+      throw std::bad_alloc();
+    }
+    capacity_ = capacity;
+  } else if (listedAll_) {
+    for (NodeIndex i : listed_) score_[i] = 0;
   } else {
-    std::fill(score.begin() + 1, score.begin() + static_cast<std::ptrdiff_t>(newest) + 1, 0);
+    std::memset(score_.get(), 0, size_ * sizeof(std::uint64_t));
   }
-  memory.scored_.clear();
-  memory.scoredKnown_ = true;
-  if (newest < 2) return;  // no node lies between head and the greeting
-  const std::vector<ScoredWord> words = DistinctWords(input);
-  memory.scoredKnown_ = ScoreWords(memory.bytes(), memory.starts(), score, 1, newest, words, BestKernel(),
-                                   kSearchBlockBytes, SearchPlan::kChoose, &memory.scored_);
+  size_ = nodes;
+  listed_.clear();
+  listedAll_ = true;
 }
 
-std::optional<NodeIndex> ChooseByScore(const PhraseMemory& memory) {
-  if (!memory.loaded()) return std::nullopt;
-  std::span<const std::uint64_t> score = memory.score_;
-  // On equal scores the older node wins, so the first maximum by age is it.
+void PhraseScores::Score(const PhraseMemory& memory, std::string_view input) {
+  Clear(memory.size());
+  if (!memory.loaded()) return;
+  const NodeIndex newest = *memory.head();
+  if (newest < 2) return;  // no node lies between head and the greeting
+  const std::vector<ScoredWord> words = DistinctWords(input);
+  listedAll_ = false;  // until the search says otherwise: it may stop part-way
+  listedAll_ = ScoreWords({memory.bytes(), memory.starts(), 1, newest}, words, {score_.get(), size_}, &listed_);
+}
+
+std::optional<NodeIndex> PhraseScores::Best() const {
+  // The one choice: on equal scores the older node wins.
   NodeIndex best = 0;
   std::uint64_t bestScore = 0;
-  if (memory.scoredKnown_) {
-    for (NodeIndex i : memory.scored_) {
-      if (score[i] > bestScore || (score[i] == bestScore && i < best)) {
-        bestScore = score[i];
-        best = i;
-      }
+  auto consider = [&](NodeIndex i) {
+    if (score_[i] > bestScore || (score_[i] == bestScore && i < best)) {
+      bestScore = score_[i];
+      best = i;
     }
-  } else {
-    for (NodeIndex i = 1, newest = *memory.head(); i <= newest; ++i) {
-      if (score[i] > bestScore) {
-        bestScore = score[i];
-        best = i;
-      }
-    }
-  }
+  };
+  if (listedAll_)
+    std::ranges::for_each(listed_, consider);
+  else
+    std::ranges::for_each(std::views::iota(NodeIndex{1}, size_), consider);
   if (bestScore == 0) return std::nullopt;
   return best;
 }
 
-std::string Respond(PhraseMemory& memory, std::string_view typed, const AppendLine& transcript,
+std::string Respond(PhraseMemory& memory, PhraseScores& scores, std::string_view typed, const AppendLine& transcript,
                     const CountChanged& onCountChanged, const Clock& clock) {
   const std::string input = OneLineInput(typed);
   std::string line(kYouPrefix.view());
@@ -89,9 +101,9 @@ std::string Respond(PhraseMemory& memory, std::string_view typed, const AppendLi
 
   if (!memory.FindPhrase(input)) memory.LearnPhrase(input, onCountChanged);
 
-  ScorePhrases(memory, input);
+  scores.Score(memory, input);
   NodeIndex chosen;
-  if (auto best = ChooseByScore(memory)) {
+  if (auto best = scores.Best()) {
     chosen = *best;
   } else {
     // Walk n steps from head: the nodes within count - 1 steps can be drawn.
@@ -103,6 +115,12 @@ std::string Respond(PhraseMemory& memory, std::string_view typed, const AppendLi
   line += reply;
   transcript(line);
   return reply;
+}
+
+std::string Respond(PhraseMemory& memory, std::string_view input, const AppendLine& transcript,
+                    const CountChanged& onCountChanged, const Clock& clock) {
+  PhraseScores scores;
+  return Respond(memory, scores, input, transcript, onCountChanged, clock);
 }
 
 }  // namespace murlind

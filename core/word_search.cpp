@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The choice of how an input's words are searched, and the sweeps' set-up.
 #include "core/word_search.h"
 
 #include <algorithm>
@@ -8,29 +9,38 @@
 #include <utility>
 #include <vector>
 
+#include "core/word_search_automaton.h"
+#include "core/word_search_detail.h"
 #include "core/word_search_kernel.h"
 #include "core/word_search_x86.h"
 
 namespace murlind {
 
-bool KernelRuns(SearchKernel kernel) noexcept {
+bool ScoreWords(const NodeRange& nodes, std::span<const ScoredWord> words, std::span<std::uint64_t> score,
+                std::vector<std::size_t>* listed) {
+  return search::ScoreWords(nodes, words, score, listed, search::Options{});
+}
+
+namespace search {
+
+bool KernelRuns(Kernel kernel) noexcept {
   switch (kernel) {
-    case SearchKernel::kPortable: return true;
+    case Kernel::kPortable: return true;
 #if defined(__x86_64__) || defined(__i386__)
-    case SearchKernel::kSse2: return true;
-    case SearchKernel::kAvx2: return search::HasAvx2();
+    case Kernel::kSse2: return HasSse2();
+    case Kernel::kAvx2: return HasAvx2();
 #else
-    case SearchKernel::kSse2:
-    case SearchKernel::kAvx2: return false;
+    case Kernel::kSse2:
+    case Kernel::kAvx2: return false;
 #endif
   }
   return false;
 }
 
-SearchKernel BestKernel() noexcept {
-  for (auto k : {SearchKernel::kAvx2, SearchKernel::kSse2})
+Kernel BestKernel() noexcept {
+  for (auto k : {Kernel::kAvx2, Kernel::kSse2})
     if (KernelRuns(k)) return k;
-  return SearchKernel::kPortable;
+  return Kernel::kPortable;
 }
 
 namespace {
@@ -112,7 +122,7 @@ std::uint64_t Anchor(std::string_view word, const std::array<std::uint32_t, 256>
 }
 
 // Adds the sweep to the group as its next member.
-void Join(search::Group& g, search::Sweep& s, std::uint64_t anchor) {
+void Join(Group& g, Sweep& s, std::uint64_t anchor) {
   const int k = g.size++;
   const auto bit = static_cast<unsigned char>(1u << k);
   g.member[k] = &s;
@@ -131,89 +141,150 @@ void Join(search::Group& g, search::Sweep& s, std::uint64_t anchor) {
   g.endPos = std::max(g.endPos, s.endPos + anchor);
 }
 
+// The longest node in [first, last).
+std::uint64_t LongestNode(const std::uint64_t* starts, std::size_t first, std::size_t last) {
+  std::uint64_t longest = 0;
+  for (std::size_t i = first; i < last; ++i) longest = std::max(longest, starts[i + 1] - starts[i]);
+  return longest;
+}
+
+// Whether one pass of the automaton costs less than sweeping each word (or
+// group of words) and checking its candidates. Both figures are in units of
+// one automaton step per byte, as measured on this program's bench.
+bool AutomatonIsCheaper(std::span<const ScoredWord> words, const Sample& sample,
+                        const std::array<std::uint32_t, 256>& counts, double bytesPerNode, bool together) {
+  constexpr double kPassPerByte = 0.06;   // one vector sweep over a byte
+  constexpr double kNodeByNode = 0.15;    // the same, node by node
+  constexpr double kCandidate = 12;       // a filter hit: the word compared, maybe its node found
+  constexpr double kComparedByte = 0.05;  // each further byte of a comparison
+  const double sampled = static_cast<double>(std::max<std::uint64_t>(sample.Size(), 1));
+  double sweeps = 0;
+  for (const ScoredWord& w : words) {
+    const auto [a, b] = Probes(w.word, counts);
+    const double density = static_cast<double>(CountCandidates(sample, w.word, a, b)) / sampled;
+    const double compared = density * kComparedByte * static_cast<double>(w.word.size());
+    if (density * bytesPerNode * 8 > 1)
+      sweeps += kNodeByNode + compared;
+    else
+      sweeps += (together ? kPassPerByte / Group::kMax : kPassPerByte) + density * kCandidate + compared;
+    if (sweeps > 1) return true;  // and many words need not all be sampled
+  }
+  return false;
+}
+
+// The automaton's full rows: enough for every state of a typical input,
+// and never more than a fixed multiple of the input's bytes.
+std::size_t DenseCells(std::span<const ScoredWord> words) {
+  std::size_t bytes = 0;
+  for (const ScoredWord& w : words) bytes += w.word.size();
+  return std::clamp<std::size_t>(bytes * 64, std::size_t{1} << 16, std::size_t{1} << 22);
+}
+
 }  // namespace
 
-bool ScoreWords(std::string_view bytes, std::span<const std::uint64_t> starts, std::span<std::uint64_t> score,
-                std::size_t first, std::size_t last, std::span<const ScoredWord> words, SearchKernel kernel,
-                std::size_t blockBytes, SearchPlan plan, std::vector<std::size_t>* scored) {
-  if (first >= last || words.empty()) return true;
-  using search::Sweep;
-  void (*sweep)(Sweep&, const search::Haystack&, std::uint64_t) = search::SweepPortable;
+bool ScoreWords(const NodeRange& nodes, std::span<const ScoredWord> allWords, std::span<std::uint64_t> score,
+                std::vector<std::size_t>* scored, const Options& options) {
+  const std::size_t first = nodes.first, last = nodes.last;
+  const std::span<const std::uint64_t> starts = nodes.starts;
+  const std::string_view bytes = nodes.bytes;
+  if (first >= last || allWords.empty()) return true;
+  // A word longer than every node is in none: it costs nothing further.
+  std::vector<ScoredWord> words(allWords.begin(), allWords.end());
+  constexpr std::size_t kLong = 16;
+  if (std::any_of(words.begin(), words.end(), [](const ScoredWord& w) { return w.word.size() > kLong; })) {
+    const std::uint64_t longest = LongestNode(starts.data(), first, last);
+    std::erase_if(words, [&](const ScoredWord& w) { return w.word.size() > longest; });
+  }
+  std::erase_if(words, [](const ScoredWord& w) { return w.word.empty(); });
+  if (words.empty()) return true;
+  const std::size_t kMaxListed = (last - first) / 4 + 16;
+
+  const std::uint64_t begin = starts[first], end = starts[last];
+  const Sample sample(bytes.data(), begin, end);
+  const auto counts = CountBytes(sample);
+  const Kernel kernel = KernelRuns(options.kernel) ? options.kernel : Kernel::kPortable;
+  const bool automaton =
+      options.plan == Plan::kAutomaton ||
+      (options.plan == Plan::kChoose &&
+       AutomatonIsCheaper(words, sample, counts, static_cast<double>(end - begin) / static_cast<double>(last - first),
+                          kernel == Kernel::kAvx2));
+  if (automaton) {
+    const WordAutomaton all(words, DenseCells(words));
+    ScoreSink sink{score.data(), scored, kMaxListed, scored != nullptr};
+    all.Score(bytes, starts.data(), first, last, sink);
+    return sink.listing || !scored;
+  }
+
+  void (*sweep)(Sweep&, const Haystack&, std::uint64_t) = SweepPortable;
 #if defined(__x86_64__) || defined(__i386__)
-  if (kernel == SearchKernel::kSse2) sweep = search::SweepSse2;
-  if (kernel == SearchKernel::kAvx2 && search::HasAvx2()) sweep = search::SweepAvx2;
+  if (kernel == Kernel::kSse2) sweep = SweepSse2;
+  if (kernel == Kernel::kAvx2) sweep = SweepAvx2;
 #endif
 
   std::vector<std::pair<std::size_t, std::uint64_t>> hits;
-  const search::Haystack hay{bytes.data(), bytes.size(), starts.data(), score.data(), last, &hits};
-  const std::uint64_t begin = starts[first], end = starts[last];
+  const Haystack hay{bytes.data(), bytes.size(), starts.data(), score.data(), last, &hits};
   // Each word is copied with room behind it, so that it can be compared a
   // whole vector at a time.
   constexpr std::size_t kRoom = 64;
-  const Sample sample(bytes.data(), begin, end);
-  const auto counts = CountBytes(sample);
   const double sampled = static_cast<double>(sample.Size());
   std::string copies;
   std::vector<Sweep> sweeps;
   sweeps.reserve(words.size());
   for (const ScoredWord& w : words) {
     const std::uint64_t m = w.word.size();
-    if (m == 0 || m > end - begin) continue;
+    if (m > end - begin) continue;
     const auto [probeA, probeB] = Probes(w.word, counts);
     // A word that passes the filter at more than one start in eight nodes
     // goes node by node; a rarer one has its scores added after each block,
     // as they lie too far apart to be in any cache.
     const double perNode = static_cast<double>(CountCandidates(sample, w.word, probeA, probeB)) / sampled *
                            static_cast<double>(end - begin) / static_cast<double>(last - first);
-    const bool byNode = plan == SearchPlan::kChoose ? perNode * 8 > 1 : plan == SearchPlan::kByNode;
-    const bool later = perNode * 8 <= 1;
+    const bool byNode = options.plan == Plan::kChoose ? perNode * 8 > 1 : options.plan == Plan::kByNode;
+    const bool afterBlock = perNode * 8 <= 1;
     sweeps.push_back(
-        Sweep{nullptr, m, w.weight, probeA, probeB, begin, first, starts[first + 1], end - m + 1, byNode, later});
+        Sweep{nullptr, m, w.weight, probeA, probeB, begin, first, starts[first + 1], end - m + 1, byNode, afterBlock});
     copies.append(w.word).append(kRoom, '\0');
   }
   for (std::size_t i = 0, at = 0; i < sweeps.size(); at += sweeps[i++].length + kRoom) sweeps[i].word = copies.data() + at;
   // Only rare words' hits pass through `hits`, so only they can be listed,
   // and only while the list stays short.
-  bool listing =
-      scored && std::all_of(sweeps.begin(), sweeps.end(), [](const Sweep& s) { return s.later && !s.byNode; });
-  const std::size_t kMaxListed = (last - first) / 4 + 16;
+  bool listing = scored && std::all_of(sweeps.begin(), sweeps.end(),
+                                       [](const Sweep& s) { return s.scoreAfterBlock && !s.byNode; });
 
   // With AVX2 the rare words (all words but the node-by-node ones, for
   // kTogether) are searched eight at a time; they keep their Sweep for the
   // bookkeeping, which the groups reach by pointer.
   std::vector<Sweep> together;
-  std::vector<search::Group> groups;
+  std::vector<Group> groups;
 #if defined(__x86_64__) || defined(__i386__)
-  if (sweep == search::SweepAvx2 && plan != SearchPlan::kByPosition) {
-    auto joins = [&](const Sweep& s) { return !s.byNode && (s.later || plan == SearchPlan::kTogether); };
+  if (sweep == SweepAvx2 && options.plan != Plan::kByPosition) {
+    auto joins = [&](const Sweep& s) { return !s.byNode && (s.scoreAfterBlock || options.plan == Plan::kTogether); };
     std::copy_if(sweeps.begin(), sweeps.end(), std::back_inserter(together), joins);
     std::erase_if(sweeps, joins);
-    groups.resize((together.size() + search::Group::kMax - 1) / search::Group::kMax);
+    groups.resize((together.size() + Group::kMax - 1) / Group::kMax);
     for (std::size_t i = 0; i < together.size(); ++i) {
-      search::Group& g = groups[i / search::Group::kMax];
+      Group& g = groups[i / Group::kMax];
       if (g.size == 0) g.pos = begin;
       Join(g, together[i], Anchor(std::string_view(together[i].word, together[i].length), counts));
     }
   }
 #endif
   // Block by block, every word in turn: the block is read from memory once.
-  const std::uint64_t block = std::max<std::size_t>(blockBytes, 1);
+  ScoreSink sink{score.data(), scored, kMaxListed, listing};
+  const std::uint64_t block = std::max<std::size_t>(options.blockBytes, 1);
   for (std::uint64_t from = begin; !sweeps.empty() || !groups.empty(); from += block) {
     const std::uint64_t to = end - from > block ? from + block : end;
 #if defined(__x86_64__) || defined(__i386__)
-    for (search::Group& g : groups) search::SweepGroupAvx2(g, hay, std::min(to, g.endPos));
-    std::erase_if(groups, [](const search::Group& g) { return g.pos >= g.endPos; });
+    for (Group& g : groups) SweepGroupAvx2(g, hay, std::min(to, g.endPos));
+    std::erase_if(groups, [](const Group& g) { return g.pos >= g.endPos; });
 #endif
     for (Sweep& s : sweeps) sweep(s, hay, std::min(to, s.endPos));
-    for (const auto& [node, weight] : hits) score[node] += weight;
-    if (listing) {
-      listing = scored->size() + hits.size() <= kMaxListed;
-      for (const auto& hit : hits) scored->push_back(hit.first);
-    }
+    for (const auto& [node, weight] : hits) sink.Add(node, weight);
     hits.clear();
     std::erase_if(sweeps, [](const Sweep& s) { return s.pos >= s.endPos; });
   }
-  return listing || !scored;
+  return sink.listing || !scored;
 }
 
+}  // namespace search
 }  // namespace murlind

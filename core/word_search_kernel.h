@@ -3,8 +3,9 @@
 
 // The sweep of one word over the nodes' bytes, written once for every
 // instruction set: `Ops::Mask` gives a bit for each of the 64 starts from p
-// whose filter bytes match, `Ops::SameWord` compares a whole word. Each instruction set instantiates it inside a function
-// compiled for that set, which is where the operations get inlined.
+// whose filter bytes match, `Ops::SameWord` compares a whole word. Each
+// instruction set instantiates it inside a function compiled for that set,
+// which is where the operations get inlined.
 
 #include <bit>
 #include <cstddef>
@@ -22,7 +23,7 @@ struct Haystack {
   std::uint64_t size;
   const std::uint64_t* starts;
   std::uint64_t* score;
-  std::size_t last;  // the sweep covers the nodes before this one
+  std::size_t endNode;  // one past the last node searched
   // A sweep's hits lie far apart, and their scores in no cache: each is
   // fetched ahead and the weight is added once the block is done.
   std::vector<std::pair<std::size_t, std::uint64_t>>* hits;
@@ -39,8 +40,11 @@ struct Sweep {
   std::uint64_t nodeEnd;         // starts[node + 1]
   std::uint64_t endPos;          // one past the last start a whole word fits behind
   bool byNode;                   // a common word: node by node, see ScanNodes
-  bool later;                    // a rare word: its hits go to Haystack::hits
+  bool scoreAfterBlock;          // a rare word: its hits go to Haystack::hits
 };
+
+// Words up to this long are compared before their node is looked up.
+inline constexpr std::uint64_t kCompareFirst = 32;
 
 // The node that holds position q, given that it lies after `node`.
 inline std::size_t NodeAt(const std::uint64_t* starts, std::size_t node, std::size_t last, std::uint64_t q) {
@@ -112,19 +116,25 @@ template <class Ops, bool kOneProbe>
     }
     while (mask) {
       const std::uint64_t q = p + static_cast<unsigned>(std::countr_zero(mask));
-      // The word is compared before its node is looked up, the costlier step.
-      if (m > 2 && !Ops::SameWord(b + q, s.word, m, h.size - q)) {
+      // A short word is compared before its node is looked up, the costlier
+      // step; a long one only where it fits inside the node, so that no
+      // comparison runs on across the node's end.
+      if (m > 2 && (m <= kCompareFirst || q + m <= nodeEnd) && !Ops::SameWord(b + q, s.word, m, h.size - q)) {
         mask &= mask - 1;
         continue;
       }
       if (q >= nodeEnd) {
-        node = NextNodeAt(starts, node, h.last, q);
+        node = NextNodeAt(starts, node, h.endNode, q);
         nodeEnd = starts[node + 1];
+        if (m > kCompareFirst && q + m <= nodeEnd && !Ops::SameWord(b + q, s.word, m, h.size - q)) {
+          mask &= mask - 1;
+          continue;
+        }
       }
       // A hit, or a start that runs over the node's end, as would every later
       // start in the node: either way the sweep goes on with the next node.
       if (q + m <= nodeEnd) {
-        if (s.later) {
+        if (s.scoreAfterBlock) {
           __builtin_prefetch(score + node, 1);
           h.hits->emplace_back(node, s.weight);
         } else {
@@ -163,17 +173,20 @@ struct Group {
 // A start that passed a group's filter for this member's word; starts come
 // in increasing order for each member.
 template <class Ops>
-[[gnu::always_inline]] inline void Consider(Sweep& s, std::uint64_t q, const Haystack& h) {
+[[gnu::always_inline]] inline void TryCandidate(Sweep& s, std::uint64_t q, const Haystack& h) {
   if (q < s.pos || q >= s.endPos) return;
-  // The anchor is the whole of a word of up to two bytes. The word is
-  // compared before its node is looked up, which is the costlier step.
-  if (s.length > 2 && !Ops::SameWord(h.bytes + q, s.word, s.length, h.size - q)) return;
+  // The anchor is the whole of a word of up to two bytes. A short word is
+  // compared before its node is looked up, a long one only where it fits.
+  const std::uint64_t m = s.length;
+  if (m > 2 && (m <= kCompareFirst || q + m <= s.nodeEnd) && !Ops::SameWord(h.bytes + q, s.word, m, h.size - q))
+    return;
   if (q >= s.nodeEnd) {
-    s.node = NextNodeAt(h.starts, s.node, h.last, q);
+    s.node = NextNodeAt(h.starts, s.node, h.endNode, q);
     s.nodeEnd = h.starts[s.node + 1];
+    if (m > kCompareFirst && q + m <= s.nodeEnd && !Ops::SameWord(h.bytes + q, s.word, m, h.size - q)) return;
   }
   if (q + s.length <= s.nodeEnd) {
-    if (s.later) {
+    if (s.scoreAfterBlock) {
       __builtin_prefetch(h.score + s.node, 1);
       h.hits->emplace_back(s.node, s.weight);
     } else {

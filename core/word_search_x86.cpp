@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The sweep with SSE2, which every x86-64 processor has, and with AVX2,
-// compiled for that set alone and taken only where the processor has it.
+// The sweep with SSE2 and with AVX2, each compiled for its set alone and
+// taken only where the processor has it (SSE2: every x86-64 processor, and
+// most 32-bit ones).
 
 #include "core/word_search_x86.h"
 
@@ -19,24 +20,24 @@ namespace {
 struct Sse2 {
   using Splat = unsigned char;  // broadcast where used; the loop hoists it
   static Splat Splat1(unsigned char c) { return c; }
-  static std::uint64_t Eq16(const char* p, Splat v) {
+  [[gnu::target("sse2")]] static std::uint64_t Eq16(const char* p, Splat v) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(v)))));
   }
-  static std::uint64_t Both16(const char* a, Splat va, const char* b, Splat vb) {
+  [[gnu::target("sse2")]] static std::uint64_t Both16(const char* a, Splat va, const char* b, Splat vb) {
     const __m128i x = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)), _mm_set1_epi8(static_cast<char>(va)));
     const __m128i y = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), _mm_set1_epi8(static_cast<char>(vb)));
     return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_and_si128(x, y)));
   }
-  static std::uint64_t Mask(const char* p, Splat v) {
+  [[gnu::target("sse2")]] static std::uint64_t Mask(const char* p, Splat v) {
     return Eq16(p, v) | Eq16(p + 16, v) << 16 | Eq16(p + 32, v) << 32 | Eq16(p + 48, v) << 48;
   }
-  static std::uint64_t Mask(const char* a, Splat va, const char* b, Splat vb) {
+  [[gnu::target("sse2")]] static std::uint64_t Mask(const char* a, Splat va, const char* b, Splat vb) {
     return Both16(a, va, b, vb) | Both16(a + 16, va, b + 16, vb) << 16 | Both16(a + 32, va, b + 32, vb) << 32 |
            Both16(a + 48, va, b + 48, vb) << 48;
   }
   // The m bytes of text equal the word's; `room` bytes of text can be read.
-  static bool SameWord(const char* text, const char* word, std::uint64_t m, std::uint64_t room) {
+  [[gnu::target("sse2")]] static bool SameWord(const char* text, const char* word, std::uint64_t m, std::uint64_t room) {
     if (m > 16 || room < 16) return std::memcmp(text, word, m) == 0;
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
     const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word));
@@ -75,7 +76,7 @@ struct Avx2 {
 
 }  // namespace
 
-void SweepSse2(Sweep& s, const Haystack& h, std::uint64_t until) {
+[[gnu::target("sse2")]] void SweepSse2(Sweep& s, const Haystack& h, std::uint64_t until) {
   SweepWith<Sse2>(s, h, until);
 }
 
@@ -121,12 +122,17 @@ void SweepSse2(Sweep& s, const Haystack& h, std::uint64_t until) {
       any &= any - 1;
       for (unsigned bits = words[j]; bits; bits &= bits - 1) {
         const auto k = static_cast<unsigned>(std::countr_zero(bits));
-        Consider<Avx2>(*g.member[k], r + j - g.anchor[k], h);
+        TryCandidate<Avx2>(*g.member[k], r + j - g.anchor[k], h);
       }
     }
     r += count;
   }
   g.pos = r;
+}
+
+bool HasSse2() noexcept {
+  static const bool has = __builtin_cpu_supports("sse2");
+  return has;
 }
 
 bool HasAvx2() noexcept {

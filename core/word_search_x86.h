@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The sweeps' entry points for each instruction set.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +9,12 @@
 namespace murlind::search {
 
 #if defined(__x86_64__) || defined(__i386__)
-inline constexpr bool kHasX86Kernels = true;
-void SweepSse2(Sweep& s, const Haystack& h, std::uint64_t until);
+bool HasSse2() noexcept;
+bool HasAvx2() noexcept;
+void SweepSse2(Sweep& s, const Haystack& h, std::uint64_t until);  // only where HasSse2()
 void SweepAvx2(Sweep& s, const Haystack& h, std::uint64_t until);  // only where HasAvx2()
 // Sweeps a group's positions in [g.pos, until); only where HasAvx2().
 void SweepGroupAvx2(Group& g, const Haystack& h, std::uint64_t until);
-bool HasAvx2() noexcept;
-#else
-inline constexpr bool kHasX86Kernels = false;
 #endif
 
 // The sweep without any instruction set's help, for every processor.

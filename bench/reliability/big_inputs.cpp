@@ -3,7 +3,7 @@
 // memory the process peaks at. Each case runs in its own child process, so
 // that its peak resident size (ru_maxrss) is its own.
 //
-// Usage: reliability_bench [--dir FOLDER] [--timeout SECONDS]
+// Usage: reliability_bench [--dir FOLDER] [--timeout SECONDS] [--only TEXT]
 // The phrase files go to FOLDER (default /dev/shm, where syncing is free; a
 // folder on a real disk shows what fdatasync costs).
 
@@ -69,7 +69,23 @@ Figures LoadThenExchange(const std::string& path, std::string_view input) {
   return f;
 }
 
-std::vector<Case> Cases() {
+// About `bytes` bytes of words of 2-10 lowercase Cyrillic letters drawn at
+// random, so that nearly all of them are distinct.
+std::string DistinctWords(std::size_t bytes) {
+  std::string text;
+  std::uint64_t state = 88172645463325252ull;
+  auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  while (text.size() < bytes) {
+    if (!text.empty()) text += ' ';
+    for (std::size_t n = 2 + next() % 9; n > 0; --n) text += static_cast<char>(0xE0 + next() % 32);
+  }
+  return text;
+}
+
+std::vector<Case> Cases(const std::string& only) {
   static const Corpus corpus = MakeCorpus(10'000, 7);
   std::vector<Case> cases;
   cases.push_back({"50 MB single line", "", [] {
@@ -94,6 +110,8 @@ std::vector<Case> Cases() {
                      return PastedText(corpus, 50u << 20) + "\r\nx\r\n";
                    },
                    [](const std::string& path) { return LoadThenExchange(path, PastedText(corpus, 1u << 20)); }});
+  cases.push_back({"1 MB distinct words, 300 MB line", "", [] { return PastedText(corpus, 300u << 20) + "\r\nx\r\n"; },
+                   [](const std::string& path) { return LoadThenExchange(path, DistinctWords(1u << 20)); }});
   cases.push_back({"200 learns of a short phrase", "max ms", [] { return std::string(); },
                    [](const std::string& path) {
                      PhraseMemory memory(path);
@@ -110,6 +128,7 @@ std::vector<Case> Cases() {
                      f.extraMs = ms.back();
                      return f;
                    }});
+  if (!only.empty()) std::erase_if(cases, [&](const Case& c) { return std::string(c.name).find(only) == std::string::npos; });
   return cases;
 }
 
@@ -127,7 +146,9 @@ int main(int argc, char** argv) {
   using namespace murlind::bench;
   std::string dir = "/dev/shm";
   int timeoutSeconds = 120;
+  std::string only;
   for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
     if (std::strcmp(argv[i], "--dir") == 0) dir = argv[i + 1];
     if (std::strcmp(argv[i], "--timeout") == 0) timeoutSeconds = std::atoi(argv[i + 1]);
   }
@@ -143,7 +164,7 @@ int main(int argc, char** argv) {
   std::printf("|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(14, '-').c_str(),
               std::string(14, '-').c_str(), std::string(14, '-').c_str(), std::string(14, '-').c_str());
   int failures = 0;
-  for (const auto& c : Cases()) {
+  for (const auto& c : Cases(only)) {
     WriteFile(path, c.file());
     int fds[2];
     if (::pipe(fds) != 0) return 1;

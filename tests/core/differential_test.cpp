@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fast engine against the plain list walk: random memories, built through
 // the real phrase file, and random inputs must give the same scores, the same
-// choice, the same answer, transcript and phrase-file bytes.
+// choice, the same answer, transcript and phrase-file bytes; and so must the
+// memories and inputs made to be hard for a search.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "core/random_draw.h"
 #include "core/reply_engine.h"
 #include "core/word_search.h"
+#include "core/word_search_detail.h"
 #include "tests/reference/reference_engine.h"
 #include "tests/support/file_model.h"
 #include "tests/support/temp_folder.h"
@@ -63,6 +65,63 @@ std::string Escaped(std::string_view bytes) {
   return out + "\"";
 }
 
+// The input's non-empty words, each once, weighted by how often they occur.
+std::vector<ScoredWord> WordsOf(std::string_view input) {
+  std::vector<ScoredWord> words;
+  for (std::size_t from = 0; from <= input.size();) {
+    const std::size_t space = std::min(input.find(' ', from), input.size());
+    if (space > from) {
+      const std::string_view word = input.substr(from, space - from);
+      auto same = std::find_if(words.begin(), words.end(), [&](const ScoredWord& w) { return w.word == word; });
+      if (same == words.end())
+        words.push_back({word, word.size()});
+      else
+        same->weight += word.size();
+    }
+    from = space + 1;
+  }
+  return words;
+}
+
+// Every kernel, plan and block size scores the inner nodes as the reference
+// did (`byAge` holds its nodes oldest first, scored for `input`), and a
+// search that says it listed the nodes it scored listed each of them once.
+void ExpectEveryWayScores(const PhraseMemory& memory, const std::vector<const reference::Node*>& byAge,
+                          std::string_view input) {
+  const std::vector<ScoredWord> words = WordsOf(input);
+  const NodeIndex newest = *memory.head();
+  std::vector<std::uint64_t> score(memory.size());
+  std::vector<std::size_t> listed;
+  using search::Kernel;
+  using search::Plan;
+  for (Kernel kernel : {Kernel::kPortable, Kernel::kSse2, Kernel::kAvx2}) {
+    if (!search::KernelRuns(kernel)) continue;
+    for (Plan plan : {Plan::kChoose, Plan::kByPosition, Plan::kByNode, Plan::kTogether, Plan::kAutomaton}) {
+      for (std::size_t block : {std::size_t{7}, std::size_t{64}, std::size_t{1000}, search::kBlockBytes}) {
+        // The automaton and the choice do not depend on the block size.
+        if ((plan == Plan::kAutomaton) && block != search::kBlockBytes) continue;
+        std::fill(score.begin(), score.end(), 0);
+        listed.clear();
+        const bool all = search::ScoreWords({memory.bytes(), memory.starts(), 1, newest}, words, score, &listed,
+                                            {kernel, plan, block});
+        const auto how = [&] {
+          return "kernel " + std::to_string(static_cast<int>(kernel)) + ", plan " +
+                 std::to_string(static_cast<int>(plan)) + ", blocks of " + std::to_string(block) + ", input " +
+                 Escaped(input);
+        };
+        for (NodeIndex i = 1; i < newest; ++i) ASSERT_EQ(score[i], byAge[i]->score) << how() << ", node " << i;
+        if (all) {
+          std::vector<std::size_t> above;
+          for (NodeIndex i = 1; i < newest; ++i)
+            if (score[i] > 0) above.push_back(i);
+          std::sort(listed.begin(), listed.end());
+          ASSERT_EQ(listed, above) << how();
+        }
+      }
+    }
+  }
+}
+
 // What kind of phrases and inputs a run makes.
 struct Profile {
   const char* name;
@@ -73,6 +132,7 @@ struct Profile {
   std::size_t maxPhrases;
   std::size_t maxLength;
   std::size_t longOneIn;  // one phrase in this many is long
+  std::size_t maxWords = 6;
   friend void PrintTo(const Profile& p, std::ostream* os) { *os << p.name; }
 };
 
@@ -113,7 +173,7 @@ class World {
         break;
     }
     if (rng_.OneIn(3)) input.append(rng_.Below(3), ' ');
-    for (std::size_t words = 1 + rng_.Below(6); words > 0; --words) {
+    for (std::size_t words = 1 + rng_.Below(profile_.maxWords); words > 0; --words) {
       std::string word = Word();
       for (std::size_t again = rng_.OneIn(4) ? 1 + rng_.Below(2) : 0; again > 0; --again) input += word + " ";
       input += word;
@@ -130,7 +190,7 @@ class World {
     std::vector<std::string> lines, expectedLines;
     std::vector<Count> counts, expectedCounts;
     const std::string answer = Respond(
-        memory_, typed, [&](std::string_view line) { lines.emplace_back(line); },
+        memory_, scores_, typed, [&](std::string_view line) { lines.emplace_back(line); },
         [&](Count c) { counts.push_back(c); }, [&] { return seed; });
 
     expectedLines.push_back(std::string(kYou.view()) + input);
@@ -157,7 +217,7 @@ class World {
     ASSERT_EQ(memory_.count(), list_.count);
     ASSERT_EQ(ReadFile(path_), file_);
     ExpectSameMemory();
-    ASSERT_EQ(ChooseByScore(memory_), expectedChoice);
+    ASSERT_EQ(scores_.Best(), expectedChoice);
   }
 
   // Every search kernel and plan, with blocks of many sizes, against the
@@ -165,29 +225,8 @@ class World {
   void ScoreEveryWay(const std::string& input) {
     if (!memory_.loaded()) return;
     reference::ScorePhrases(list_, input);
-    std::vector<ScoredWord> words;
-    for (std::size_t from = 0; from <= input.size();) {
-      const std::size_t space = std::min(input.find(' ', from), input.size());
-      if (space > from) words.push_back({std::string_view(input).substr(from, space - from), space - from});
-      from = space + 1;
-    }
-    const NodeIndex newest = *memory_.head();
-    for (SearchKernel kernel : {SearchKernel::kPortable, SearchKernel::kSse2, SearchKernel::kAvx2}) {
-      if (!KernelRuns(kernel)) continue;
-      for (SearchPlan plan :
-           {SearchPlan::kChoose, SearchPlan::kByPosition, SearchPlan::kByNode, SearchPlan::kTogether}) {
-        for (std::size_t block : {std::size_t{7}, std::size_t{64}, std::size_t{1000}, kSearchBlockBytes}) {
-          auto score = memory_.scores();
-          std::fill(score.begin(), score.end(), 0);
-          ScoreWords(memory_.bytes(), memory_.starts(), score, 1, newest, words, kernel, block, plan);
-          for (NodeIndex i = 1; i < newest; ++i) {
-            ASSERT_EQ(score[i], byAge_[i]->score)
-                << "kernel " << static_cast<int>(kernel) << ", plan " << static_cast<int>(plan) << ", blocks of "
-                << block << ", node " << i << ", input " << Escaped(input);
-          }
-        }
-      }
-    }
+    std::vector<const reference::Node*> byAge(byAge_.begin(), byAge_.end());
+    ExpectEveryWayScores(memory_, byAge, input);
   }
 
  private:
@@ -298,7 +337,7 @@ class World {
     for (std::size_t i = 0; i < byAge_.size(); ++i) {
       ASSERT_EQ(memory_.text(i), byAge_[i]->text) << "node " << i;
       if (i > 0) {
-        ASSERT_EQ(std::as_const(memory_).scores()[i], byAge_[i]->score) << "score of node " << i;
+        ASSERT_EQ(scores_[i], byAge_[i]->score) << "score of node " << i;
       }
     }
   }
@@ -307,6 +346,7 @@ class World {
   Rng& rng_;
   std::string path_;
   PhraseMemory memory_;
+  PhraseScores scores_;  // held across exchanges, so that each clears what the last one left
   reference::List list_;
   std::string file_;
   std::vector<const reference::Node*> byAge_;
@@ -340,7 +380,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Memories far larger than the blocks a search works through at once.
         Profile{"LargeMemories", 6, 12, 25, "abcdefgh ", 3000, 60, 500},
         // Many distinct bytes: most words are rare, hits lie many nodes apart.
-        Profile{"SparseLargeMemories", 7, 12, 25, "abcdefghijklmnopqrstuvwxyz0123456789 ", 3000, 30, 500}),
+        Profile{"SparseLargeMemories", 7, 12, 25, "abcdefghijklmnopqrstuvwxyz0123456789 ", 3000, 30, 500},
+        // Pasted paragraphs: many words, searched all together.
+        Profile{"ManyWords", 8, 150, 4, "abcde ", 200, 30, 50, 80},
+        Profile{"ManyCyrillicWords", 9, 40, 4, "\xea\xee\xf2 \xf1\xef\xe8\xf2\xe0", 2000, 40, 200, 300}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(Differential, EveryKernelScoresAsTheReference) {
@@ -353,6 +396,108 @@ TEST_P(Differential, EveryKernelScoresAsTheReference) {
     for (int e = 0; e < profile.exchangesPerMemory; ++e) ASSERT_NO_FATAL_FAILURE(world.ScoreEveryWay(world.Input()));
   }
 }
+
+// Memories and inputs made to be hard for a search: long words over
+// repeated bytes, words longer than every phrase, phrases all alike, words
+// that are each other's starts and ends, many words at once.
+struct Family {
+  const char* name;
+  std::vector<std::string> phrases;  // oldest first
+  std::string input;
+  friend void PrintTo(const Family& f, std::ostream* os) { *os << f.name; }
+};
+
+std::string Repeat(std::string_view unit, std::size_t bytes) {
+  std::string s;
+  while (s.size() < bytes) s += unit;
+  s.resize(bytes);
+  return s;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+  std::string s;
+  for (const auto& w : words) s += (s.empty() ? "" : " ") + w;
+  return s;
+}
+
+std::vector<Family> Families() {
+  const std::string oe = "\xee\xe5";                          // "ое"
+  const std::string hello = "\xef\xf0\xe8\xe2\xe5\xf2";    // "привет"
+  std::vector<Family> f;
+  f.push_back({"LongWordOverRepeatedPhrases", std::vector<std::string>(3000, Repeat(oe, 8)), Repeat(oe, 4096)});
+  f.push_back({"WordsOfRepeatedBytesThatFitExactly", std::vector<std::string>(3000, Repeat(oe, 8)),
+               Joined({Repeat(oe, 8), Repeat(oe, 7), Repeat(oe, 9), Repeat(oe, 6), oe.substr(1) + oe})});
+  f.push_back({"WordLongerThanEveryPhrase", std::vector<std::string>(20, Repeat(oe, 5000)), Repeat(oe, 6000)});
+  f.push_back({"WordAsLongAsThePhrases", std::vector<std::string>(20, Repeat(oe, 5000)),
+               Joined({Repeat(oe, 5000), Repeat(oe, 5001), Repeat(oe, 4999)})});
+  f.push_back({"PhraseRepeatedIntoOneWord", std::vector<std::string>(3000, hello),
+               Joined({Repeat(hello, 300), hello + hello, hello, hello.substr(3) + hello.substr(0, 3)})});
+  {
+    std::vector<std::string> phrases(3000, "\xea\xee\xf2 \xf1\xef\xe8\xf2 \xed\xe0 \xee\xea\xed\xe5");
+    f.push_back({"IdenticalPhrases", phrases, phrases[0]});
+  }
+  {
+    const std::string start = "one-start-that-every-phrase-has,-39-b.:";
+    std::vector<std::string> phrases;
+    std::vector<std::string> prefixes;
+    for (int i = 0; i < 2000; ++i) phrases.push_back(start + std::to_string(i * 7919 % 1000));
+    for (std::size_t n = 1; n <= start.size(); ++n) prefixes.push_back(start.substr(0, n));
+    f.push_back({"PrefixesOfEveryPhrase", phrases, Joined(prefixes)});
+  }
+  f.push_back({"WordsThatAreEachOthersEnds", {"\xe1\xe0\xe1\xe0\xe1\xe0", "\xe0\xe1", "\xe0", "\xe1\xe0\xe1", "q"},
+               "\xe0 \xe1\xe0 \xe0\xe1\xe0 \xe1\xe0\xe1\xe0 \xe0\xe1\xe0\xe1\xe0\xe1\xe0 \xe1"});
+  f.push_back({"WordsAcrossPhraseEnds", {"ab", "cd", "", "", "abcd", "d", "q"}, "bc b c abc cd dab ab d"});
+  {
+    std::vector<std::string> phrases;
+    std::vector<std::string> words;
+    Rng rng(11);
+    for (int i = 0; i < 1500; ++i) {
+      std::string p;
+      for (std::size_t n = rng.Below(40); n > 0; --n) p += "abcdefgh "[rng.Below(9)];
+      phrases.push_back(i % 7 == 0 ? std::string() : p);
+    }
+    for (int i = 0; i < 400; ++i) {
+      const std::string& p = phrases[rng.Below(phrases.size())];
+      if (p.empty()) continue;
+      const std::size_t from = rng.Below(p.size());
+      words.push_back(p.substr(from, 1 + rng.Below(std::min<std::size_t>(p.size() - from, 9))));
+    }
+    f.push_back({"ManyDistinctWords", phrases, Joined(words)});
+  }
+  return f;
+}
+
+class HardFamily : public ::testing::TestWithParam<Family> {
+ protected:
+  TempFolder folder_{"/dev/shm"};
+};
+
+TEST_P(HardFamily, ScoresAndAnswersAsTheReference) {
+  const Family& family = GetParam();
+  const std::string path = folder_.File("fraz.fra");
+  std::string file;
+  for (const auto& p : family.phrases) file += p + "\r\n";
+  file += "newest\r\n";  // head, which is never scored
+  WriteFile(path, file);
+  PhraseMemory memory(path);
+  memory.LoadPhrases();
+  reference::List list = reference::List::FromMemory(memory);
+  std::vector<const reference::Node*> byAge;
+  for (const reference::Node* n = list.head; n; n = n->next) byAge.insert(byAge.begin(), n);
+
+  reference::ScorePhrases(list, family.input);
+  ASSERT_NO_FATAL_FAILURE(ExpectEveryWayScores(memory, byAge, family.input));
+
+  const reference::Node* best = reference::ChooseByScore(list);
+  PhraseScores scores;
+  scores.Score(memory, family.input);
+  const auto chosen = scores.Best();
+  ASSERT_EQ(chosen.has_value(), best != nullptr);
+  if (best) EXPECT_EQ(byAge[*chosen], best);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hard, HardFamily, ::testing::ValuesIn(Families()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // More than 65 536 nodes: the fallback walks all of n, so nodes further than
 // 65 536 steps from head are drawn, and each seed lands on the walked node.

@@ -24,7 +24,7 @@ class ReplyTest : public MemoryTest {
  protected:
   std::string Exchange(std::string_view input) {
     return Respond(
-        memory_, input, [&](std::string_view line) { transcript_.emplace_back(line); },
+        memory_, scores_, input, [&](std::string_view line) { transcript_.emplace_back(line); },
         [&](Count c) { counts_.push_back(c); }, [&] { return clock_; });
   }
   // The node the fallback draws with the fixed clock.
@@ -32,6 +32,7 @@ class ReplyTest : public MemoryTest {
     return std::string(memory_.text(*memory_.head() - DrawSteps(clock_, memory_.count())));
   }
 
+  PhraseScores scores_;  // held across exchanges, as the window holds it
   std::uint32_t clock_ = 12'345'678;
   std::vector<std::string> transcript_;
   std::vector<Count> counts_;
@@ -77,13 +78,13 @@ TEST_F(ReplyTest, ScoresDoNotWrap) {
   const std::string word(65536, 'w');
   LoadFrom(Lines({"q", "x " + word, "y"}));
   EXPECT_EQ(Exchange(word), "x " + word);
-  EXPECT_EQ(memory_.scores()[2], 65536u);
+  EXPECT_EQ(scores_[2], 65536u);
 }
 
 TEST_F(ReplyTest, CaseMattersAndNoMatchFallsBackToChance) {
   LoadFrom(Lines({CP("собака"), CP("кот спит")}));
   const std::string answer = Exchange(CP("Кот"));
-  EXPECT_EQ(memory_.scores()[2], 0u);
+  EXPECT_EQ(scores_[2], 0u);
   EXPECT_EQ(answer, Drawn());
 }
 

@@ -1,0 +1,336 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The automaton of all words: built per exchange, run once over the bytes.
+#include "core/word_search_automaton.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <numeric>
+
+#include "core/word_search_kernel.h"
+
+namespace murlind::search {
+
+namespace {
+constexpr std::size_t kNoNode = ~std::size_t{0};
+}
+
+// One run over the nodes between two node starts, afresh at each node. A
+// word counts once per node, so each run remembers, for each state ending a
+// word that is not hot, the last node whose score it went to.
+struct WordAutomaton::Stream {
+  const std::uint64_t* starts;
+  std::uint64_t pos, end;  // the next byte, and one past the run's last
+  std::uint64_t lastStart;  // where the run's last node starts
+  std::size_t node;        // the node that holds pos
+  std::uint64_t nodeEnd;
+  Cell cell = 0;           // the state after the bytes of the node before pos
+  std::uint32_t seen = 0;  // the hot words seen in the node so far
+  std::size_t* lastNode;
+};
+
+WordAutomaton::WordAutomaton(std::span<const ScoredWord> words, std::size_t denseCells) {
+  std::vector<const ScoredWord*> sorted;
+  sorted.reserve(words.size());
+  for (const ScoredWord& w : words) sorted.push_back(&w);
+  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->word < b->word; });
+
+  bool used[256] = {};
+  for (const ScoredWord* w : sorted)
+    for (unsigned char b : w->word) used[b] = true;
+  std::uint16_t classes = 1;
+  for (int b = 0; b < 256; ++b) class_[b] = used[b] ? classes++ : 0;
+  row_ = classes;
+
+  // The trie, numbered in the order its states are made: sorted words share
+  // their common start with the word before.
+  std::vector<std::uint32_t> parent{0};
+  std::vector<std::uint16_t> edge{0};
+  std::vector<std::uint64_t> weight{0};
+  std::vector<std::uint32_t> length{0};  // the depth of each state
+  std::vector<std::uint32_t> path{0};
+  std::string_view previous;
+  for (const ScoredWord* w : sorted) {
+    const std::string_view word = w->word;
+    std::size_t common = 0;
+    while (common < previous.size() && common < word.size() && previous[common] == word[common]) ++common;
+    path.resize(common + 1);
+    for (std::size_t d = common; d < word.size(); ++d) {
+      const auto state = static_cast<std::uint32_t>(parent.size());
+      parent.push_back(path[d]);
+      edge.push_back(class_[static_cast<unsigned char>(word[d])]);
+      weight.push_back(0);
+      length.push_back(static_cast<std::uint32_t>(d + 1));
+      path.push_back(state);
+    }
+    weight[path[word.size()]] += w->weight;  // a word given twice counts twice
+    previous = word;
+  }
+  const std::size_t n = parent.size();
+
+  // Renumber breadth first, so that every failure link points to a lower
+  // number and the full rows go to the shallow states, where runs spend
+  // their time. The children of a state then have consecutive numbers.
+  std::vector<std::uint32_t> childCount(n + 1, 0);
+  for (std::size_t s = 1; s < n; ++s) ++childCount[parent[s] + 1];
+  std::partial_sum(childCount.begin(), childCount.end(), childCount.begin());
+  std::vector<std::uint32_t> children(n);
+  {
+    std::vector<std::uint32_t> at(childCount.begin(), childCount.end() - 1);
+    for (std::size_t s = 1; s < n; ++s) children[at[parent[s]]++] = static_cast<std::uint32_t>(s);
+  }
+  std::vector<std::uint32_t> order{0};
+  order.reserve(n);
+  std::vector<std::uint32_t> firstChild(n + 1);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::uint32_t s = order[i];
+    firstChild[i] = static_cast<std::uint32_t>(order.size());
+    for (std::uint32_t k = childCount[s]; k < childCount[s + 1]; ++k) order.push_back(children[k]);
+  }
+  firstChild[n] = static_cast<std::uint32_t>(n);
+  std::vector<std::uint32_t> rank(n);
+  for (std::size_t i = 0; i < n; ++i) rank[order[i]] = static_cast<std::uint32_t>(i);
+
+  edgeClass_.resize(n);
+  weight_.resize(n);
+  std::vector<std::uint32_t> up(n), depth(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    edgeClass_[i] = edge[order[i]];
+    weight_[i] = weight[order[i]];
+    depth[i] = length[order[i]];
+    up[i] = rank[parent[order[i]]];
+  }
+  edgeStart_ = std::move(firstChild);
+
+  // The hot words: the shortest.
+  std::vector<std::uint32_t> ends;
+  for (std::uint32_t s = 1; s < n; ++s)
+    if (weight_[s] > 0) ends.push_back(s);
+  std::stable_sort(ends.begin(), ends.end(), [&](auto a, auto b) { return depth[a] < depth[b]; });
+  std::vector<std::uint32_t> hotBit(n, 0);
+  for (std::size_t k = 0; k < ends.size() && k < kHot; ++k) {
+    hotBit[ends[k]] = std::uint32_t{1} << k;
+    hotWeight_[k] = weight_[ends[k]];
+  }
+
+  const std::size_t row = row_;
+  // Codes must fit in 31 bits.
+  const std::size_t cells = std::min<std::size_t>(denseCells, kCode - n);
+  dense_ = static_cast<std::uint32_t>(std::clamp<std::size_t>(cells / row, 1, n));
+  denseEnd_ = dense_ * row_;
+  table_.assign(static_cast<std::size_t>(dense_) * row, 0);
+  fail_.assign(n, 0);
+  out_.assign(n, kNone);
+  shorter_.assign(n, kNone);
+  hot_.assign(n, 0);
+
+  for (std::uint32_t s = 0; s < n; ++s) {
+    if (s > 0) fail_[s] = up[s] == 0 ? 0 : StateOf(static_cast<std::uint32_t>(Next(fail_[up[s]], edgeClass_[s])) & kCode);
+    const bool cold = weight_[s] > 0 && hotBit[s] == 0;
+    out_[s] = cold ? s : out_[fail_[s]];
+    if (cold) shorter_[s] = out_[fail_[s]];
+    hot_[s] = hotBit[s] | hot_[fail_[s]];
+    if (s < dense_) {
+      Cell* cells = table_.data() + static_cast<std::size_t>(s) * row_;
+      if (s > 0) std::copy_n(table_.data() + static_cast<std::size_t>(fail_[s]) * row_, row, cells);
+      for (std::uint32_t c = edgeStart_[s]; c < edgeStart_[s + 1]; ++c) cells[edgeClass_[c]] = CodeOf(c);
+    }
+  }
+  // The codes are known; now the flags and masks of the states they lead to.
+  for (Cell& cell : table_) cell = CellOf(StateOf(static_cast<std::uint32_t>(cell) & kCode));
+}
+
+WordAutomaton::Cell WordAutomaton::Next(std::uint32_t state, std::uint16_t c) const {
+  std::uint32_t s = state;
+  for (; s >= dense_; s = fail_[s]) {
+    const auto* from = edgeClass_.data() + edgeStart_[s];
+    const auto* to = edgeClass_.data() + edgeStart_[s + 1];
+    const auto* hit = std::lower_bound(from, to, c);
+    if (hit != to && *hit == c) return CellOf(static_cast<std::uint32_t>(hit - edgeClass_.data()));
+  }
+  return table_[static_cast<std::size_t>(s) * row_ + c];
+}
+
+// The run reached a state where words that are not hot end: each that has
+// not yet counted for this node now counts. Once a word has counted, so
+// have the shorter ones ending with it.
+void WordAutomaton::Found(Stream& s, Cell cell, ScoreSink& sink) const {
+  for (std::uint32_t t = out_[StateOf(static_cast<std::uint32_t>(cell) & kCode)]; t != kNone && s.lastNode[t] != s.node;
+       t = shorter_[t]) {
+    s.lastNode[t] = s.node;
+    sink.Add(s.node, weight_[t]);
+  }
+}
+
+// The run reached the end of its node: the hot words seen in it count, and
+// the run starts afresh at the next node that holds any byte.
+void WordAutomaton::AddHot(Stream& s, ScoreSink& sink) const {
+  if (s.seen) {
+    std::uint64_t weight = 0;
+    for (std::uint32_t bits = s.seen; bits; bits &= bits - 1) weight += hotWeight_[std::countr_zero(bits)];
+    sink.Add(s.node, weight);
+    s.seen = 0;
+  }
+}
+
+void WordAutomaton::EndNode(Stream& s, ScoreSink& sink) const {
+  AddHot(s, sink);
+  if (s.pos == s.end) return;
+  do {
+    ++s.node;
+    s.nodeEnd = s.starts[s.node + 1];
+  } while (s.nodeEnd == s.pos);
+  s.cell = 0;
+}
+
+template <bool kAllDense, bool kAnyCold, int kStreams>
+void WordAutomaton::Run(Stream* streams, const char* bytes, const std::uint64_t*, ScoreSink& sink) const {
+  const Cell* const table = table_.data();
+  auto step = [&](Cell cell, unsigned char byte) -> Cell {
+    const std::uint32_t c = class_[byte];
+    const std::uint32_t at = static_cast<std::uint32_t>(cell) & kCode;
+    if (kAllDense || at < denseEnd_) [[likely]]
+      return table[at + c];
+    return Next(StateOf(at), static_cast<std::uint16_t>(c));
+  };
+  auto advance = [&](Stream& s) {
+    if (s.pos == s.nodeEnd) [[unlikely]]
+      EndNode(s, sink);
+    s.cell = step(s.cell, static_cast<unsigned char>(bytes[s.pos]));
+    s.seen |= static_cast<std::uint32_t>(s.cell >> 32);
+    if (s.cell & kCold) [[unlikely]]
+      Found(s, s.cell, sink);
+    ++s.pos;
+  };
+  // The runs go side by side, so that their table look-ups overlap. Where
+  // a node ends or a word that is not hot ends, the loop only notes it,
+  // without a call that would push its state out of the registers; the
+  // notes are taken after every stretch of bytes.
+  constexpr std::uint64_t kStretch = 256;
+  struct Note {
+    std::size_t node;
+    std::uint64_t what;  // kind in bit 0 (1: the node ended), the run in bits 1-3, then a code or a mask
+  };
+  Note notes[kStretch * kStreams * 2];
+  Cell cell[kStreams];
+  std::uint64_t seen[kStreams];
+  std::uint64_t untilEnd[kStreams];  // bytes left in the node
+  std::size_t node[kStreams];
+  const unsigned char* at[kStreams];
+  std::uint64_t left = ~std::uint64_t{0};
+  for (int k = 0; k < kStreams; ++k) {
+    Stream& s = streams[k];
+    if (s.pos < s.end && s.pos == s.nodeEnd) EndNode(s, sink);
+    cell[k] = s.cell;
+    seen[k] = s.seen;
+    node[k] = s.node;
+    untilEnd[k] = s.nodeEnd - s.pos;
+    at[k] = reinterpret_cast<const unsigned char*>(bytes + s.pos);
+    left = std::min(left, s.end - s.pos);
+  }
+  // Stops before the last node of the shortest run, so that the next node
+  // looked up always exists.
+  for (int k = 0; k < kStreams; ++k) left = std::min(left, streams[k].lastStart - streams[k].pos);
+  const std::uint64_t* const starts = streams[0].starts;
+  while (left > 0) {
+    const std::uint64_t stretch = std::min(left, kStretch);
+    std::size_t n = 0;
+    for (std::uint64_t i = 0; i < stretch; ++i) {
+#pragma GCC unroll 8
+      for (int k = 0; k < kStreams; ++k) {
+        cell[k] = step(cell[k], at[k][i]);
+        seen[k] |= cell[k] >> 32;
+        if constexpr (kAnyCold) {
+          if (cell[k] & kCold) [[unlikely]]
+            notes[n++] = {node[k], (cell[k] & kCode) << 4 | static_cast<std::uint64_t>(k) << 1};
+        }
+        if (--untilEnd[k] == 0) [[unlikely]] {
+          notes[n++] = {node[k], seen[k] << 4 | static_cast<std::uint64_t>(k) << 1 | 1};
+          seen[k] = 0;
+          cell[k] = 0;
+          do {
+            ++node[k];
+            untilEnd[k] = starts[node[k] + 1] - starts[node[k]];
+          } while (untilEnd[k] == 0);
+        }
+      }
+    }
+    for (std::size_t e = 0; e < n; ++e) {
+      Stream& s = streams[(notes[e].what >> 1) & 7];
+      s.node = notes[e].node;
+      if (notes[e].what & 1) {
+        s.seen = static_cast<std::uint32_t>(notes[e].what >> 4);
+        AddHot(s, sink);
+      } else {
+        Found(s, static_cast<Cell>(notes[e].what >> 4), sink);
+      }
+    }
+    for (int k = 0; k < kStreams; ++k) at[k] += stretch;
+    left -= stretch;
+  }
+  for (int k = 0; k < kStreams; ++k) {
+    Stream& s = streams[k];
+    s.pos = static_cast<std::uint64_t>(at[k] - reinterpret_cast<const unsigned char*>(bytes));
+    s.node = node[k];
+    s.nodeEnd = s.pos + untilEnd[k];
+    s.cell = cell[k];
+    s.seen = static_cast<std::uint32_t>(seen[k]);
+    while (s.pos < s.end) advance(s);
+    EndNode(s, sink);
+  }
+}
+
+void WordAutomaton::Score(std::string_view bytes, const std::uint64_t* starts, std::size_t first, std::size_t last,
+                          ScoreSink& sink) const {
+  if (first >= last) return;
+  const std::uint64_t begin = starts[first], end = starts[last];
+  if (begin == end) return;
+  constexpr int kStreams = 4;
+  // Small memories in one run; larger ones in four, each from a node start.
+  const int streams = end - begin >= (1u << 16) && last - first >= 64 ? kStreams : 1;
+  std::vector<std::size_t> lastNode(static_cast<std::size_t>(streams) * states(), kNoNode);
+  Stream runs[kStreams];
+  std::size_t from = first;
+  for (int k = 0; k < streams; ++k) {
+    std::size_t to = last;
+    if (k + 1 < streams) {
+      const std::uint64_t target =
+          begin + (end - begin) / static_cast<std::uint64_t>(streams) * static_cast<std::uint64_t>(k + 1);
+      to = static_cast<std::size_t>(std::upper_bound(starts + from, starts + last, target) - starts) - 1;
+      to = std::max(to, from);
+    }
+    Stream& r = runs[k];
+    r.starts = starts;
+    r.pos = starts[from];
+    r.end = starts[to];
+    r.lastStart = to > from ? starts[to - 1] : r.end;
+    // Starts one node early, so that the first step lands on the first
+    // node that holds a byte; the node before `first` scores nothing here
+    // because nothing was seen in it.
+    r.node = from - 1;
+    r.nodeEnd = r.pos;
+    r.lastNode = lastNode.data() + static_cast<std::size_t>(k) * states();
+    from = to;
+  }
+  const bool allDense = dense_ == states();
+  const bool anyCold = std::any_of(out_.begin(), out_.end(), [](std::uint32_t t) { return t != kNone; });
+  auto run = [&]<int kRuns>() {
+    if (allDense && !anyCold)
+      Run<true, false, kRuns>(runs, bytes.data(), starts, sink);
+    else if (allDense)
+      Run<true, true, kRuns>(runs, bytes.data(), starts, sink);
+    else
+      Run<false, true, kRuns>(runs, bytes.data(), starts, sink);
+  };
+  if (streams == kStreams)
+    run.template operator()<kStreams>();
+  else
+    run.template operator()<1>();
+}
+
+std::size_t WordAutomaton::footprint() const {
+  return table_.size() * sizeof(Cell) + edgeStart_.size() * 4 + edgeClass_.size() * 2 + fail_.size() * 4 +
+         out_.size() * 4 + shorter_.size() * 4 + weight_.size() * 8 + hot_.size() * 4;
+}
+
+}  // namespace murlind::search

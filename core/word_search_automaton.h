@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// All of an input's words searched together in one pass over the phrase
+// bytes: an Aho-Corasick automaton built for one exchange.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/word_search.h"
+
+namespace murlind::search {
+
+// Where a search adds its scores: every node it adds to is listed while the
+// list stays within `maxListed`; `listing` turns false once it does not.
+struct ScoreSink {
+  std::uint64_t* score;
+  std::vector<std::size_t>* listed;  // none: nothing is listed
+  std::size_t maxListed;
+  bool listing;
+  void Add(std::size_t node, std::uint64_t weight) {
+    if (listing && score[node] == 0) {
+      listing = listed->size() < maxListed;
+      listed->push_back(node);
+    }
+    score[node] += weight;
+  }
+};
+
+class WordAutomaton {
+ public:
+  // `words` are distinct and not empty. The full transition table gets at
+  // most `denseCells` cells; the deeper states keep their own edges only.
+  WordAutomaton(std::span<const ScoredWord> words, std::size_t denseCells);
+
+  // Adds each word's weight once to every node in [first, last) that holds
+  // it; node i is bytes[starts[i], starts[i + 1]).
+  void Score(std::string_view bytes, const std::uint64_t* starts, std::size_t first, std::size_t last,
+             ScoreSink& sink) const;
+
+  std::size_t states() const { return out_.size(); }
+  // The bytes it holds, for the bound on what an exchange may build.
+  std::size_t footprint() const;
+
+ private:
+  // A cell of the transition table: the next state's code, whether a word
+  // that is not hot ends there, and the hot words that end there.
+  using Cell = std::uint64_t;
+  static constexpr std::uint32_t kCold = 0x8000'0000u;
+  static constexpr std::uint32_t kCode = 0x7FFF'FFFFu;
+  static constexpr std::uint32_t kNone = 0xFFFF'FFFFu;
+  // The shortest words, which end most often, are "hot": a run collects them
+  // in a bit mask per node instead of stopping where they end.
+  static constexpr int kHot = 32;
+
+  // A state's code: the offset of its row for the states with one, past
+  // them its number among the others.
+  std::uint32_t CodeOf(std::uint32_t state) const {
+    return state < dense_ ? state * row_ : denseEnd_ + (state - dense_);
+  }
+  std::uint32_t StateOf(std::uint32_t code) const {
+    return code < denseEnd_ ? code / row_ : code - denseEnd_ + dense_;
+  }
+  Cell CellOf(std::uint32_t state) const {
+    return CodeOf(state) | (out_[state] != kNone ? kCold : 0) | Cell{hot_[state]} << 32;
+  }
+  // The cell after reading a byte of class c in a state without a full row.
+  Cell Next(std::uint32_t state, std::uint16_t c) const;
+
+  struct Stream;
+  template <bool kAllDense, bool kAnyCold, int kStreams>
+  void Run(Stream* streams, const char* bytes, const std::uint64_t* starts, ScoreSink& sink) const;
+  void Found(Stream& s, Cell cell, ScoreSink& sink) const;
+  void EndNode(Stream& s, ScoreSink& sink) const;
+  void AddHot(Stream& s, ScoreSink& sink) const;
+
+  std::uint16_t class_[256];       // 0: a byte no word holds
+  std::uint32_t row_ = 0;          // cells in a row: one per class
+  std::uint32_t dense_ = 0;        // states 0 ... dense_ - 1 have full rows
+  std::uint32_t denseEnd_ = 0;     // dense_ * row_
+  std::vector<Cell> table_;
+  // Every state's edges, consecutive and sorted by class (the children of
+  // state s are the states edgeStart_[s] ... edgeStart_[s + 1] - 1), and
+  // its failure link.
+  std::vector<std::uint32_t> edgeStart_;
+  std::vector<std::uint16_t> edgeClass_;
+  std::vector<std::uint32_t> fail_;
+  // For every state the longest word that is not hot and ends it, or kNone;
+  // for a state that ends such a word, the next shorter one ending there.
+  std::vector<std::uint32_t> out_;
+  std::vector<std::uint32_t> shorter_;
+  std::vector<std::uint64_t> weight_;
+  std::vector<std::uint32_t> hot_;  // the hot words ending at each state
+  std::uint64_t hotWeight_[kHot] = {};
+};
+
+}  // namespace murlind::search
