@@ -13,7 +13,6 @@
 
 #include "cli/commands.h"
 #include "cli/stream_io.h"
-#include "cli/typed_text.h"
 #include "cli/user_text.h"
 #include "cli/utf8_cp1251.h"
 #include "core/io_error.h"
@@ -34,9 +33,9 @@ class Conversation {
 
   // The answer to one line of UTF-8 text, as UTF-8, on one line.
   std::string Answer(std::string_view utf8) {
+    // Respond makes the line one line of the phrase file, as the edit box does.
     std::string input;
     AppendCp1251Lenient(input, utf8);
-    MakeTyped(input);
     std::string reply = Respond(memory_, input, [](std::string_view) {}, nullptr, clock_);
     // An answer is shown on one line, whatever a loaded phrase holds.
     for (char& c : reply)

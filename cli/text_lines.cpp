@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "cli/line_escape.h"
-#include "cli/typed_text.h"
 #include "cli/utf8_cp1251.h"
+#include "core/input_rule.h"
 
 namespace murlind::cli {
 namespace {
@@ -41,7 +41,7 @@ std::optional<BadLine> SplitPhrases(char* text, std::size_t size, Encoding encod
     in = lf ? end + 1 : size;
     if (len == 0) continue;
 
-    len = MakeTyped(phrase, len);
+    len = MakeOneLine(phrase, len);
     std::string_view view(phrase, len);
     if (view.starts_with(kEscapeMark)) {
       if (!DecodeExportLine(view, phrase)) {

@@ -2,6 +2,7 @@
 // The rule that makes any typed or pasted text one line of the phrase file.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,8 @@ namespace murlind {
 // file's text there, so what is learned could not be read back as it was.
 // Every other byte is kept.
 std::string OneLineInput(std::string_view text);
+
+// The same rule on `size` bytes at `text`, in place; returns their new size.
+std::size_t MakeOneLine(char* text, std::size_t size) noexcept;
 
 }  // namespace murlind

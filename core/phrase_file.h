@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,15 +33,6 @@ int ReadAll(const PhraseFolder& folder, const std::string& name, GrowingArray<ch
 // CR LF at its end and syncs it to disk. Creates the file when it is missing.
 // When writing fails the file gets back exactly the bytes it had. Throws IoError.
 void AppendLine(const PhraseFolder& folder, const std::string& name, std::string_view line);
-
-// Holds the file's exclusive lock while `decide` looks at its bytes
-// (appended to `bytes`) and returns what to append: lines, each ending in
-// CR LF. Those are appended as AppendLine appends one, in one write and one
-// sync, and a failure gives the file back exactly the bytes it had. Creates
-// the file when it is missing. Throws IoError, also for a read that fails
-// part-way.
-void AppendAfterReading(const std::string& path, std::string& bytes,
-                        const std::function<std::string(std::string& bytes)>& decide);
 
 // Holds the file's exclusive lock while `decide` looks at its bytes
 // (appended to `bytes`) and returns what to append: lines, each ending in
