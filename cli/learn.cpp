@@ -42,16 +42,25 @@ int Learn(const std::string& phraseFile, const std::vector<std::string>& files, 
   int status = kExitOk;
   std::vector<ByteBuffer> texts;  // the phrases' bytes
   std::vector<std::string_view> phrases;
-  for (const std::string& file : files) {
+  ProgressBar bar(STDERR_FILENO);
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    const std::string& file = files[f];
     ByteBuffer text;
     try {
       text = ReadInput(file);
     } catch (const std::system_error& e) {
+      bar.Clear();
       ReportError(ShownName(file) + ": " + std::strerror(e.code().value()));
       status = kExitFailed;
       continue;
     }
-    if (auto bad = SplitPhrases(text.data(), text.size(), encoding, phrases)) {
+    bar.Stage(files.size() > 1 ? "читаю " + std::to_string(f + 1) + "/" + std::to_string(files.size()) : "читаю");
+    const std::size_t size = text.size();
+    const auto bad = SplitPhrases(text.data(), size, encoding, phrases, [&](std::size_t done) {
+      bar.Update(static_cast<double>(done) / static_cast<double>(size), phrases.size());
+    });
+    if (bad) {
+      bar.Clear();
       ReportError(ShownName(file) + ", строка " + std::to_string(bad->line) + ": " + bad->reason +
                   "; из этого файла ничего не выучено");
       status = kExitFailed;
@@ -62,9 +71,13 @@ int Learn(const std::string& phraseFile, const std::vector<std::string>& files, 
 
   BatchCounts counts;
   if (!phrases.empty()) {
-    ProgressBar bar(STDERR_FILENO, phrases.size());
+    const std::uint64_t total = phrases.size();
+    bar.Stage("учу");
     try {
-      counts = LearnLines(phraseFile, phrases, [&bar](std::uint64_t done) { bar.Update(done); });
+      counts = LearnLines(phraseFile, phrases, [&](std::uint64_t done) {
+        bar.Update(static_cast<double>(done) / static_cast<double>(total), done, total);
+      });
+      bar.Clear();
     } catch (const IoError& e) {
       bar.Clear();
       ReportError(WithFullStop(e.what()));

@@ -17,12 +17,14 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
 
 std::optional<BadLine> SplitPhrases(char* text, std::size_t size, Encoding encoding,
-                                    std::vector<std::string_view>& phrases) {
+                                    std::vector<std::string_view>& phrases,
+                                    const std::function<void(std::size_t done)>& progress) {
   const std::size_t first = phrases.size();
   std::size_t in = 0, out = 0;  // the phrases are packed behind the line being read
   if (encoding == Encoding::kUtf8 && std::string_view(text, size).starts_with(kByteOrderMark))
     in = kByteOrderMark.size();
   for (std::uint64_t lineNumber = 1; in < size; ++lineNumber) {
+    if (progress && lineNumber % 65536 == 0) progress(in);
     const void* lf = std::memchr(text + in, '\n', size - in);
     const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text) : size;
     std::size_t raw = end - in;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,7 +30,10 @@ struct BadLine {
 // hold "?". Empty lines are skipped. A line that begins with the export
 // escape's mark is decoded (an escaped CR becomes a space too). On a bad line
 // nothing is appended to `phrases`.
+//
+// `progress`, when given, is called now and then with the bytes read so far.
 std::optional<BadLine> SplitPhrases(char* text, std::size_t size, Encoding encoding,
-                                    std::vector<std::string_view>& phrases);
+                                    std::vector<std::string_view>& phrases,
+                                    const std::function<void(std::size_t done)>& progress = {});
 
 }  // namespace murlind::cli
