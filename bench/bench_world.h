@@ -7,7 +7,7 @@
 
 #include "bench/corpus.h"
 #include "core/phrase_memory.h"
-#include "tests/reference/reference_engine.h"
+#include "reference/reference_engine.h"
 
 namespace murlind::bench {
 

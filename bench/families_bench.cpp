@@ -23,7 +23,7 @@
 #include "bench/reliability/pasted_text.h"
 #include "core/phrase_memory.h"
 #include "core/reply_engine.h"
-#include "tests/reference/reference_engine.h"
+#include "reference/reference_engine.h"
 
 namespace murlind::bench {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "core/batch_learn.h"
 #include "core/phrase_memory.h"
-#include "tests/reference/reference_engine.h"
+#include "reference/reference_engine.h"
 #include "tests/reliability/fault_checks.h"
 #include "tests/support/temp_folder.h"
 

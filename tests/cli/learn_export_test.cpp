@@ -13,7 +13,7 @@
 #include "core/phrase_memory.h"
 #include "tests/cli/iconv_text.h"
 #include "tests/cli/run_cli.h"
-#include "tests/reference/reference_engine.h"
+#include "reference/reference_engine.h"
 #include "tests/reliability/fault_checks.h"
 #include "tests/support/temp_folder.h"
 

@@ -21,7 +21,7 @@
 #include "core/reply_engine.h"
 #include "core/word_search.h"
 #include "core/word_search_detail.h"
-#include "tests/reference/reference_engine.h"
+#include "reference/reference_engine.h"
 #include "tests/support/file_model.h"
 #include "tests/support/temp_folder.h"
 
@@ -493,7 +493,9 @@ TEST_P(HardFamily, ScoresAndAnswersAsTheReference) {
   scores.Score(memory, family.input);
   const auto chosen = scores.Best();
   ASSERT_EQ(chosen.has_value(), best != nullptr);
-  if (best) EXPECT_EQ(byAge[*chosen], best);
+  if (best) {
+    EXPECT_EQ(byAge[*chosen], best);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Hard, HardFamily, ::testing::ValuesIn(Families()),

@@ -3,7 +3,8 @@
 
 // The reply engine's scoring and choice as a plain walk over a linked list of
 // separately allocated nodes, one search per word per phrase. Slow on
-// purpose: it is the yardstick the fast engine is checked and measured against.
+// purpose: it is the yardstick the fast engine is checked against by the
+// tests and measured against by the bench, which both include it from here.
 
 #include <cstdint>
 #include <memory>
