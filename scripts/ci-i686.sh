@@ -6,16 +6,17 @@
 # libgtest-dev ships amd64 libraries only. Usage: scripts/ci-i686.sh [FOLDER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build-i686}
+mkdir -p "${1:-build-i686}"
+build=$(realpath "${1:-build-i686}")
 flags="-m32 -march=i686"
 
 cmake -S /usr/src/googletest -B "$build/googletest" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" -DCMAKE_INSTALL_PREFIX="$PWD/$build/googletest-i686"
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" -DCMAKE_INSTALL_PREFIX="$build/googletest-i686"
 cmake --build "$build/googletest" --parallel
 cmake --install "$build/googletest" >/dev/null
 
 cmake -S . -B "$build/murlind" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$flags" \
-  -DCMAKE_PREFIX_PATH="$PWD/$build/googletest-i686" -DMURLIND_BUILD_UI=OFF -DMURLIND_BUILD_CLI=OFF
+  -DCMAKE_PREFIX_PATH="$build/googletest-i686" -DMURLIND_BUILD_UI=OFF -DMURLIND_BUILD_CLI=OFF
 cmake --build "$build/murlind" --parallel --target core_tests
 file "$build/murlind/tests/core/core_tests" | grep -q "ELF 32-bit" || { echo "core_tests is not a 32-bit program"; exit 1; }
 "$build/murlind/tests/core/core_tests" --gtest_brief=1
