@@ -18,5 +18,6 @@ cmake --install "$build/googletest" >/dev/null
 cmake -S . -B "$build/murlind" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_PREFIX_PATH="$build/googletest-i686" -DMURLIND_BUILD_UI=OFF -DMURLIND_BUILD_CLI=OFF
 cmake --build "$build/murlind" --parallel --target core_tests
-file "$build/murlind/tests/core/core_tests" | grep -q "ELF 32-bit" || { echo "core_tests is not a 32-bit program"; exit 1; }
+# Byte 4 of an ELF header is its class: 1 for 32-bit.
+[[ $(od -An -tx1 -j4 -N1 "$build/murlind/tests/core/core_tests") == " 01" ]] || { echo "core_tests is not 32-bit"; exit 1; }
 "$build/murlind/tests/core/core_tests" --gtest_brief=1
