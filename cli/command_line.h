@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#pragma once
-
 // murlind-cli's command line: its options, its commands, its exit status.
+#pragma once
 
 namespace murlind::cli {
 

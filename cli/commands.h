@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#pragma once
-
 // The three things murlind-cli does with a phrase file. Each returns the
 // program's exit status and lets IoError through for the caller to report.
+#pragma once
 
 #include <string>
 #include <vector>

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#pragma once
-
 // The phrase file the menu entry's program uses: "fraz.fra" in the user's
 // data folder, so that the terminal and the window share one vocabulary.
+#pragma once
 
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#pragma once
-
 // How `export` writes a phrase that one text line cannot carry as it is,
 // and how `learn` reads it back.
 //
@@ -8,6 +6,7 @@
 // "\:" is written as the mark followed by the phrase, in which a backslash
 // is written "\\", LF "\n", CR "\r" and NUL "\0". Every other phrase is
 // written as it is.
+#pragma once
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#pragma once
-
 // A one-line progress bar on a terminal: what is being done, the
 // percentage, the lines so far and their rate.
+#pragma once
 
 #include <chrono>
 #include <cstdint>

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#pragma once
-
 // Reading and writing whole texts and lines on plain descriptors; failures
 // are std::system_error with the errno.
+#pragma once
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#pragma once
-
 // The phrases of a text file that `learn` reads: one per non-empty line.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

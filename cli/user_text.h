@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#pragma once
-
 // The texts murlind-cli writes for its user, in UTF-8.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#pragma once
-
 // Windows-1251 <-> UTF-8 for the terminal and for text files, without Qt.
+#pragma once
 
 #include <cstddef>
 #include <string>

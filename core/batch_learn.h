@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#pragma once
-
 // Learning many lines at once, as if they were typed one after another.
+#pragma once
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#pragma once
-
 // How many copies of each text a memory holds, found by hashing, so that
 // looking a line up costs the same in a vocabulary of any size.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

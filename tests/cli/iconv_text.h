@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#pragma once
-
 // Text converted by the C library's iconv, an outside yardstick for the
 // program's own converter.
+#pragma once
 
 #include <iconv.h>
 

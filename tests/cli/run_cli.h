@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#pragma once
-
 // Runs the real murlind-cli with given arguments, standard input and
 // environment, and collects what it wrote and how it ended.
+#pragma once
 
 #include <fcntl.h>
 #include <sys/wait.h>
