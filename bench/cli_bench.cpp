@@ -2,9 +2,10 @@
 // murlind-cli's learn and export on a million lines, timed as the user runs
 // them, beside reading the same file once and iconv converting it.
 //
-// Usage: cli_bench MURLIND_CLI [REPETITIONS]
+// Usage: cli_bench MURLIND_CLI [REPETITIONS] [FOLDER]
 // The vocabulary is 1M generated phrases; the text to learn is 1M UTF-8
-// lines of which about 4 in 5 are new. Files live in /dev/shm.
+// lines of which about 4 in 5 are new. Files live in a fresh folder in
+// FOLDER, /dev/shm by default (where the sync costs nothing).
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -83,13 +84,13 @@ Timing Median(std::vector<Timing> runs) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s MURLIND_CLI [REPETITIONS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s MURLIND_CLI [REPETITIONS] [FOLDER]\n", argv[0]);
     return 2;
   }
   const std::string cli = argv[1];
   const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
-  char pattern[] = "/dev/shm/murlind-cli-bench-XXXXXX";
-  if (!::mkdtemp(pattern)) return 1;
+  std::string pattern = std::string(argc > 3 ? argv[3] : "/dev/shm") + "/murlind-cli-bench-XXXXXX";
+  if (!::mkdtemp(pattern.data())) return 1;
   const std::filesystem::path dir = pattern;
 
   std::fprintf(stderr, "making the files...\n");
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(dir);
 
   const Timing l = Median(learn), c = Median(readOnce), i = Median(iconv), e = Median(exportRuns);
+  std::printf("files in %s\n", argc > 3 ? argv[3] : "/dev/shm");
   std::printf("text to learn: %zu lines, %.1f MB UTF-8; vocabulary: %zu phrases, %.1f MB\n", std::size_t{1'000'000},
               static_cast<double>(utf8Lines.size()) / 1e6, vocabulary.phrases,
               static_cast<double>(vocabulary.file.size()) / 1e6);
