@@ -87,8 +87,10 @@ int Learn(const std::string& phraseFile, const std::vector<std::string>& files, 
   }
   WriteAll(STDOUT_FILENO, LearnSummary(counts.learned, counts.known) + "\n");
   if (counts.hidden && counts.learned > 0) {
+    // As typing them would: written, but lost to every later load.
     ReportError("в файле с фразами далеко от конца стоит Ctrl-Z: новые фразы записаны за ним, и при следующей "
                 "загрузке их не будет видно");
+    status = kExitFailed;
   }
   return status;
 }
