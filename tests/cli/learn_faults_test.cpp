@@ -89,5 +89,19 @@ TEST(LearnOnAnImmutableFile, IsAccessDeniedEvenForRoot) {
   EXPECT_EQ(ReadFile(path), "a\r\n");
 }
 
+// A reader holds the file: loading works, the first learn cannot.
+TEST(TalkOnALockedFile, ThroughAPipeTheFirstFailedLearnEndsTheConversation) {
+  TempFolder folder("/dev/shm");
+  const std::string path = folder.File("fraz.fra");
+  WriteFile(path, "a\r\nb\r\n");
+  LockHolder reader(path, LOCK_SH);
+  ASSERT_TRUE(reader.WaitUntilTaken());
+  const CliRun run = RunCli({"-f", path}, "a\nc\nd\n", {{"MURLIND_CLI_CLOCK", "1"}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "a\n") << "the known line is answered, the new one is not";
+  EXPECT_EQ(run.err, "murlind-cli: I/O error 32.\n");
+  EXPECT_EQ(ReadFile(path), "a\r\nb\r\n");
+}
+
 }  // namespace
 }  // namespace murlind::testing
