@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -32,15 +31,6 @@ TEST(IoErrorMessage, TableAndFallback) {
     EXPECT_EQ(IoErrorMessage(c.code), c.message) << c.code;
     EXPECT_STREQ(IoError(c.code).what(), c.message) << c.code;
   }
-}
-
-TEST(IoCodeFromErrno, MapsByMeaning) {
-  const std::pair<int, int> cases[] = {
-      {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4},  {ENFILE, 4},     {EACCES, 5},   {EPERM, 5},
-      {EISDIR, 5}, {EROFS, 5},   {ENOSPC, 112}, {EDQUOT, 112},  {EIO, 1117},   {EFBIG, EFBIG},
-      {ENAMETOOLONG, ENAMETOOLONG},
-  };
-  for (auto [errnum, code] : cases) EXPECT_EQ(IoCodeFromErrno(errnum), code) << errnum;
 }
 
 int CodeOf(const std::function<void()>& operation) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/memory_fixture.h"
+#include "tests/support/cp1251_literal.h"
 
 namespace murlind::testing {
 namespace {
@@ -39,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"CtrlZFirst", "\x1A" "a\r\nb\r\n", {kG}},
         LoadCase{"CtrlZBetweenCrAndLf", "a\r\x1A\nb", {"a", kG}},
         LoadCase{"NulIsText", std::string("a\0b\r\n", 5), {std::string("a\0b", 3), kG}},
-        LoadCase{"HighBytesAreText", "\xCA\xEE\xF2\r\n\xFF\r\n", {"\xFF", "\xCA\xEE\xF2", kG}},
+        LoadCase{"HighBytesAreText", std::string("кот"_cp) + "\r\n\xFF\r\n", {"\xFF", std::string("кот"_cp), kG}},
         LoadCase{"DuplicatesAndGreetingAreKept", "a\r\na\r\n" + kG + "\r\n", {kG, "a", "a", kG}},
         LoadCase{"LongLine", std::string(300, 'x') + "\r\n", {std::string(300, 'x'), kG}},
         LoadCase{"VeryLongLine", std::string(1 << 20, 'y'), {std::string(1 << 20, 'y'), kG}}),
@@ -47,11 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MemoryTest, LoadedCaptionCountsTheGreeting) {
   LoadFrom("");
-  constexpr Cp1251Text kOne{"Словарный запас: 1 фраз."};
-  EXPECT_EQ(VocabularyCaption(memory_.count()), kOne.view());
+  EXPECT_EQ(VocabularyCaption(memory_.count()), "Словарный запас: 1 фраз."_cp);
   LoadFrom("a\r\nb\r\n");
-  constexpr Cp1251Text kThree{"Словарный запас: 3 фраз."};
-  EXPECT_EQ(VocabularyCaption(memory_.count()), kThree.view());
+  EXPECT_EQ(VocabularyCaption(memory_.count()), "Словарный запас: 3 фраз."_cp);
 }
 
 TEST_F(MemoryTest, LoadingLeavesTheFileUntouched) {

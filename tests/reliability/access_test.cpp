@@ -22,6 +22,7 @@
 #include "tests/reliability/fault_makers.h"
 #include "tests/reliability/scratch_mount.h"
 #include "tests/support/child_process.h"
+#include "tests/support/cp1251_literal.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/immutable.h"
 
@@ -29,8 +30,6 @@ namespace murlind::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr Cp1251Text kYou{"Вы:"};
 
 std::uint32_t FixedClock() { return 12345; }
 
@@ -47,7 +46,7 @@ void ExpectExchangeFails(PhraseMemory& memory, const std::string& input, int cod
   ASSERT_TRUE(error) << "learning must fail";
   EXPECT_EQ(error->code, code);
   EXPECT_EQ(error->message, message);
-  EXPECT_EQ(transcript, std::vector<std::string>{std::string(kYou.view()) + input}) << "no answer after a failed learn";
+  EXPECT_EQ(transcript, std::vector<std::string>{std::string("Вы:"_cp) + input}) << "no answer after a failed learn";
   EXPECT_EQ(shown, countBefore + 1);
   EXPECT_EQ(memory.count(), countBefore + 1);
   EXPECT_EQ(memory.text(*memory.head()), input);

@@ -14,13 +14,12 @@
 #include "core/reply_engine.h"
 #include "tests/reliability/fault_checks.h"
 #include "tests/support/child_process.h"
+#include "tests/support/cp1251_literal.h"
 #include "tests/support/temp_folder.h"
 
 namespace murlind::testing {
 namespace {
 
-constexpr Cp1251Text kMurlind{"Мурлинд:"};
-constexpr Cp1251Text kCatSleeps{"кот спит"};
 
 struct CrashCase {
   const char* name;
@@ -44,7 +43,7 @@ TEST_P(KilledAfterAnswer, LearnedPhraseIsInTheFile) {
     Respond(
         memory, c.input,
         [](std::string_view line) {
-          if (line.starts_with(kMurlind.view())) ::raise(SIGKILL);  // the answer is on screen
+          if (line.starts_with("Мурлинд:"_cp)) ::raise(SIGKILL);  // the answer is on screen
         },
         nullptr, [] { return 777u; });
     return 1;  // not reached: every exchange answers
@@ -54,7 +53,7 @@ TEST_P(KilledAfterAnswer, LearnedPhraseIsInTheFile) {
   EXPECT_EQ(PhrasesOnDisk(path), c.onDisk);
 }
 
-const std::string kCat{kCatSleeps.view()};
+const std::string kCat{"кот спит"_cp};
 
 INSTANTIATE_TEST_SUITE_P(
     Exchange, KilledAfterAnswer,

@@ -18,22 +18,21 @@
 #include "core/reply_engine.h"
 #include "tests/reliability/fault_checks.h"
 #include "tests/support/child_process.h"
+#include "tests/support/cp1251_literal.h"
 #include "tests/support/file_model.h"
 #include "tests/support/temp_folder.h"
 
 namespace murlind::testing {
 namespace {
 
-constexpr Cp1251Text kCat{"кот"};
-
 // Distinct phrases with the bytes that would show a torn or merged line: a
 // lone LF, a NUL and a high byte inside, Cyrillic letters around them.
 std::string PhraseOf(char who, int round, int attempt = 0) {
   std::string text(1, who);
-  text += kCat.view();
+  text += "кот"_cp;
   text += std::to_string(round) + "." + std::to_string(attempt);
   text.append("\n\0\xFF", 3);
-  text += kCat.view();
+  text += "кот"_cp;
   return text;
 }
 
@@ -136,7 +135,7 @@ TEST_F(TwoCopies, LearningAtOnceNeverTearsALine) {
       if (phrases.size() < seen) return 3;
       seen = phrases.size();
       for (const auto& p : phrases) {
-        const bool whole = p.size() > 10 && (p[0] == 'A' || p[0] == 'B') && p.ends_with(kCat.view()) &&
+        const bool whole = p.size() > 10 && (p[0] == 'A' || p[0] == 'B') && p.ends_with("кот"_cp) &&
                            std::count(p.begin(), p.end(), '\n') == 1;
         if (!whole) return 4;
       }
@@ -173,7 +172,7 @@ TEST_F(TwoCopies, LearningAtOnceNeverTearsALine) {
   // Each copy's own phrases keep their order.
   std::map<char, int> lastRound{{'A', -1}, {'B', -1}};
   for (const auto& p : onDisk) {
-    const int round = std::stoi(p.substr(1 + kCat.size));
+    const int round = std::stoi(p.substr(1 + "кот"_cp.size()));
     EXPECT_GT(round, lastRound[p[0]]) << "out of order: " << p;
     lastRound[p[0]] = round;
   }
