@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstring>
 #include <cstdlib>
-#include <map>
 #include <new>
 #include <sstream>
 #include <system_error>
@@ -39,9 +38,12 @@ Clock ClockFromEnvironment() {
   };
 }
 
-const std::map<std::string, Encoding> kEncodings{
-    {"utf-8", Encoding::kUtf8}, {"utf8", Encoding::kUtf8}, {"windows-1251", Encoding::kCp1251},
-    {"cp1251", Encoding::kCp1251}};
+const std::vector<std::string> kEncodings{"utf-8", "windows-1251", "utf8", "cp1251"};
+
+// A name kEncodings holds, in any case.
+Encoding EncodingNamed(const std::string& name) {
+  return name.find("1251") != std::string::npos ? Encoding::kCp1251 : Encoding::kUtf8;
+}
 
 }  // namespace
 
@@ -72,15 +74,15 @@ int Run(int argc, char** argv) {
   app.add_subcommand("talk", "Talk: each line one exchange (the default command)");
   CLI::App* learn = app.add_subcommand("learn", "Learn every non-empty line of the files, as if typed");
   std::vector<std::string> files;
-  learn->add_option("FILE", files, "Text file to learn; - for standard input")->required();
-  Encoding learnEncoding = Encoding::kUtf8;
-  learn->add_option("--encoding", learnEncoding, "Encoding of the files: utf-8 (default) or windows-1251")
-      ->transform(CLI::CheckedTransformer(kEncodings, CLI::ignore_case))
+  learn->add_option("FILE", files, "Text file to learn; - for standard input")->required()->type_name("");
+  std::string learnEncoding = "utf-8";
+  learn->add_option("--encoding", learnEncoding, "Encoding of the files (default utf-8)")
+      ->check(CLI::IsMember(kEncodings, CLI::ignore_case))
       ->type_name("NAME");
   CLI::App* exportCommand = app.add_subcommand("export", "Write the phrases, oldest first, one per line");
-  Encoding exportEncoding = Encoding::kUtf8;
-  exportCommand->add_option("--encoding", exportEncoding, "Encoding of the lines: utf-8 (default) or windows-1251")
-      ->transform(CLI::CheckedTransformer(kEncodings, CLI::ignore_case))
+  std::string exportEncoding = "utf-8";
+  exportCommand->add_option("--encoding", exportEncoding, "Encoding of the lines (default utf-8)")
+      ->check(CLI::IsMember(kEncodings, CLI::ignore_case))
       ->type_name("NAME");
 
   try {
@@ -92,8 +94,8 @@ int Run(int argc, char** argv) {
 
   try {
     if (phraseFile.empty()) phraseFile = DefaultPhraseFile();
-    if (learn->parsed()) return Learn(phraseFile, files, learnEncoding);
-    if (exportCommand->parsed()) return Export(phraseFile, exportEncoding);
+    if (learn->parsed()) return Learn(phraseFile, files, EncodingNamed(learnEncoding));
+    if (exportCommand->parsed()) return Export(phraseFile, EncodingNamed(exportEncoding));
     return Talk(phraseFile, ClockFromEnvironment());
   } catch (const IoError& e) {
     ReportError(WithFullStop(e.what()));
