@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <system_error>
@@ -92,12 +93,13 @@ void WriteAll(int fd, std::string_view bytes) {
 
 bool LineReader::Next(std::string& line) {
   for (;;) {
-    const std::size_t lf = buffer_.find('\n', pos_);
+    const std::size_t lf = buffer_.find('\n', std::max(pos_, scanned_));
     if (lf != std::string::npos) {
       line.assign(buffer_, pos_, lf - pos_);
-      pos_ = lf + 1;
+      pos_ = scanned_ = lf + 1;
       return true;
     }
+    scanned_ = buffer_.size();
     if (ended_) {
       if (pos_ >= buffer_.size()) return false;
       line.assign(buffer_, pos_);
@@ -105,6 +107,7 @@ bool LineReader::Next(std::string& line) {
       return true;
     }
     buffer_.erase(0, pos_);
+    scanned_ -= pos_;
     pos_ = 0;
     // Read what is there, not a full block: a script waits for each answer.
     if (ReadSome(fd_, buffer_, 65536) == 0) ended_ = true;

@@ -48,7 +48,8 @@ class LineReader {
  private:
   int fd_;
   std::string buffer_;
-  std::size_t pos_ = 0;
+  std::size_t pos_ = 0;      // where the next line starts
+  std::size_t scanned_ = 0;  // no LF before this, from pos_ on: a long line is scanned once
   bool ended_ = false;
 };
 

@@ -91,6 +91,14 @@ TEST(Conversation, TypedLikeTheEditBox) {
   ExpectSameConversation("a\r\nb\r\n", lines, {1000, 2000, 3000, 4000, 5000, 6000}, {"talk"});
 }
 
+// Longer than one read from the pipe, so that the line is put together.
+TEST(Conversation, LongLinesArriveWhole) {
+  std::string longLine;
+  for (int i = 0; i < 30000; ++i) longLine += "кот" + std::to_string(i) + " ";
+  ExpectSameConversation("a\r\n", {{longLine, ToCp1251(longLine)}, {"кот7", ToCp1251("кот7")}, {longLine, ToCp1251(longLine)}},
+                         {1, 2, 3}, {"talk"});
+}
+
 TEST(Conversation, WithoutACommandIsTalk) {
   ExpectSameConversation("", {{"кот", ToCp1251("кот")}, {"кот", ToCp1251("кот")}}, {777, 12345}, {});
 }
