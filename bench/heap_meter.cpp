@@ -2,6 +2,10 @@
 #include "bench/heap_meter.h"
 
 #include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include <atomic>
 #include <cstdlib>
@@ -35,6 +39,34 @@ void Give(void* p) noexcept {
 std::size_t HeapInUse() noexcept { return inUse.load(std::memory_order_relaxed); }
 std::size_t HeapPeak() noexcept { return peak.load(std::memory_order_relaxed); }
 void ResetHeapPeak() noexcept { peak.store(inUse.load(std::memory_order_relaxed), std::memory_order_relaxed); }
+
+std::size_t ResidentBytes() noexcept {
+  unsigned long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%lu %lu", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+std::size_t ResidentPeak() noexcept {
+  std::size_t kb = 0;
+  if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::strtoul(line + 6, nullptr, 10);
+    std::fclose(f);
+  }
+  return kb * 1024;
+}
+
+void ResetResidentPeak() noexcept {
+  // Writing 5 to clear_refs sets the peak back to what is resident now.
+  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
 
 }  // namespace murlind::bench
 

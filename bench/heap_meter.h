@@ -12,4 +12,10 @@ std::size_t HeapInUse() noexcept;
 std::size_t HeapPeak() noexcept;
 void ResetHeapPeak() noexcept;
 
+// The process's resident bytes now, and the most since the last
+// ResetResidentPeak(): these also see memory mapped outside the heap.
+std::size_t ResidentBytes() noexcept;
+std::size_t ResidentPeak() noexcept;
+void ResetResidentPeak() noexcept;
+
 }  // namespace murlind::bench

@@ -96,13 +96,14 @@ void Load(benchmark::State& state, std::size_t phrases) {
   BenchWorld& world = BenchWorld::OfSize(phrases);
   std::size_t held = 0, peak = 0;
   for (auto _ : state) {
-    const std::size_t before = HeapInUse();
-    ResetHeapPeak();
+    // The memory's arrays are mapped outside the heap: resident bytes see them.
+    const std::size_t before = ResidentBytes();
+    ResetResidentPeak();
     auto* memory = new PhraseMemory(world.path());
     memory->LoadPhrases();
     state.PauseTiming();
-    held = HeapInUse() - before;
-    peak = HeapPeak() - before;
+    held = ResidentBytes() - before;
+    peak = ResidentPeak() - before;
     delete memory;
     state.ResumeTiming();
   }
