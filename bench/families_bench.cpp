@@ -261,7 +261,7 @@ std::string Table(const std::vector<Row>& rows) {
       "|---|---|---:|---:|---:|---:|---:|:-:|---|\n";
   char line[1024];
   for (const Row& r : rows) {
-    std::snprintf(line, sizeof line, "| %s | %s | %zu | %zu | %.3f | %s%.1f | %s%.1f× | %s | %s |\n", r.family.c_str(),
+    std::snprintf(line, sizeof line, "| %s | %s | %zu | %zu | %.3f | %s%.3f | %s%.1f× | %s | %s |\n", r.family.c_str(),
                   r.corpus.c_str(), r.bytes, r.words, r.engine, r.estimated ? "≈" : "", r.reference,
                   r.estimated ? "≈" : "", r.reference / r.engine, r.same.c_str(), r.goals.c_str());
     out += line;

@@ -27,6 +27,7 @@ struct WordAutomaton::Stream {
   Cell cell = 0;           // the state after the bytes of the node before pos
   std::uint32_t seen = 0;  // the hot words seen in the node so far
   std::size_t* lastNode;
+  std::size_t coldLeft = 0;  // the words that are not hot and have not counted for the node
 };
 
 WordAutomaton::WordAutomaton(std::span<const ScoredWord> words, std::size_t denseCells) {
@@ -111,6 +112,7 @@ WordAutomaton::WordAutomaton(std::span<const ScoredWord> words, std::size_t dens
   for (std::size_t k = 0; k < ends.size() && k < kHot; ++k) {
     hotBit[ends[k]] = std::uint32_t{1} << k;
     hotWeight_[k] = weight_[ends[k]];
+    allHot_ |= std::uint32_t{1} << k;
   }
 
   const std::size_t row = row_;
@@ -127,6 +129,7 @@ WordAutomaton::WordAutomaton(std::span<const ScoredWord> words, std::size_t dens
   for (std::uint32_t s = 0; s < n; ++s) {
     if (s > 0) fail_[s] = up[s] == 0 ? 0 : StateOf(static_cast<std::uint32_t>(Next(fail_[up[s]], edgeClass_[s])) & kCode);
     const bool cold = weight_[s] > 0 && hotBit[s] == 0;
+    cold_ += cold;
     out_[s] = cold ? s : out_[fail_[s]];
     if (cold) shorter_[s] = out_[fail_[s]];
     hot_[s] = hotBit[s] | hot_[fail_[s]];
@@ -158,6 +161,7 @@ void WordAutomaton::Found(Stream& s, Cell cell, ScoreSink& sink) const {
   for (std::uint32_t t = out_[StateOf(static_cast<std::uint32_t>(cell) & kCode)]; t != kNone && s.lastNode[t] != s.node;
        t = shorter_[t]) {
     s.lastNode[t] = s.node;
+    --s.coldLeft;
     sink.Add(s.node, weight_[t]);
   }
 }
@@ -165,6 +169,7 @@ void WordAutomaton::Found(Stream& s, Cell cell, ScoreSink& sink) const {
 // The run reached the end of its node: the hot words seen in it count, and
 // the run starts afresh at the next node that holds any byte.
 void WordAutomaton::AddHot(Stream& s, ScoreSink& sink) const {
+  s.coldLeft = cold_;
   if (s.seen) {
     std::uint64_t weight = 0;
     for (std::uint32_t bits = s.seen; bits; bits &= bits - 1) weight += hotWeight_[std::countr_zero(bits)];
@@ -267,6 +272,16 @@ void WordAutomaton::Run(Stream* streams, const char* bytes, const std::uint64_t*
     }
     for (int k = 0; k < kStreams; ++k) at[k] += stretch;
     left -= stretch;
+    // A run alone on a long node skips the rest of it once every word has
+    // counted there; the node's last byte stays, to end it as usual.
+    if constexpr (kStreams == 1) {
+      if (untilEnd[0] > 1 && seen[0] == allHot_ && streams[0].coldLeft == 0) {
+        const std::uint64_t skip = std::min(untilEnd[0] - 1, left);
+        at[0] += skip;
+        untilEnd[0] -= skip;
+        left -= skip;
+      }
+    }
   }
   for (int k = 0; k < kStreams; ++k) {
     Stream& s = streams[k];
@@ -310,6 +325,7 @@ void WordAutomaton::Score(std::string_view bytes, const std::uint64_t* starts, s
     r.node = from - 1;
     r.nodeEnd = r.pos;
     r.lastNode = lastNode.data() + static_cast<std::size_t>(k) * states();
+    r.coldLeft = cold_;
     from = to;
   }
   const bool allDense = dense_ == states();

@@ -94,6 +94,8 @@ class WordAutomaton {
   std::vector<std::uint64_t> weight_;
   std::vector<std::uint32_t> hot_;  // the hot words ending at each state
   std::uint64_t hotWeight_[kHot] = {};
+  std::uint32_t allHot_ = 0;  // a bit for every hot word
+  std::size_t cold_ = 0;      // how many words are not hot
 };
 
 }  // namespace murlind::search
