@@ -140,7 +140,11 @@ class CommandsTest : public QObject {
     QTest::addColumn<Command>("command");
     QTest::addColumn<Answer>("answer");
     const Answer no = [](QMessageBox* box) { QTest::mouseClick(ButtonByText(box, QStringLiteral("&No")), Qt::LeftButton); };
-    const Answer altN = [](QMessageBox* box) { PressKey(box, Qt::Key_N, Qt::AltModifier); };
+    // A mnemonic clicks its button after a short animation, not at once.
+    const Answer altN = [](QMessageBox* box) {
+      PressKey(box, Qt::Key_N, Qt::AltModifier);
+      QTest::qWaitFor([box] { return !box->isVisible(); });
+    };
     const Answer escape = [](QMessageBox* box) { PressKey(box, Qt::Key_Escape); };
     const Answer closeBox = [](QMessageBox* box) { box->close(); };
     const std::pair<const char*, Command> commands[] = {
@@ -158,7 +162,8 @@ class CommandsTest : public QObject {
     FormOnFile window(kFile);
     QVERIFY(window.Show());
     ModalScript script;
-    script.Then<QMessageBox>(answer);
+    // Alt+N is a shortcut, which only an active window receives.
+    script.ThenActive<QMessageBox>(answer);
     command(window);
     QVERIFY2(script.Finished(), qPrintable(script.unexpected().join(u'\n')));
     QCOMPARE(window.label()->text(), QStringLiteral("Словарный запас: 3 фраз."));

@@ -73,13 +73,19 @@ class ModalScript {
   ModalScript(const ModalScript&) = delete;
   ModalScript& operator=(const ModalScript&) = delete;
 
-  // The next modal dialog must be a `Dialog`; `answer` deals with it.
+  // The next modal dialog must be a `Dialog`; `answer` deals with it. One
+  // that `answer` leaves open is recorded and rejected: it is never polled
+  // again, so it would otherwise hang the test.
   template <class Dialog>
   ModalScript& Then(std::function<void(Dialog*)> answer) {
-    answers_.push_back([answer = std::move(answer)](QWidget* modal) {
+    answers_.push_back([this, answer = std::move(answer)](QWidget* modal) {
       auto* dialog = qobject_cast<Dialog*>(modal);
       if (!dialog) return false;
       answer(dialog);
+      if (dialog->isVisible()) {
+        unexpected_ << QString::fromLatin1(dialog->metaObject()->className()) + QStringLiteral(" left open");
+        dialog->reject();
+      }
       return true;
     });
     return *this;
@@ -91,15 +97,10 @@ class ModalScript {
   template <class Dialog>
   ModalScript& ThenActive(std::function<void(Dialog*)> act) {
     return Then<Dialog>([this, act = std::move(act)](Dialog* dialog) {
-      const QString name = QString::fromLatin1(dialog->metaObject()->className());
       if (QTest::qWaitForWindowActive(dialog))
         act(dialog);
       else
-        unexpected_ << name + QStringLiteral(" never became active");
-      if (dialog->isVisible()) {
-        unexpected_ << name + QStringLiteral(" left open");
-        dialog->reject();
-      }
+        unexpected_ << QString::fromLatin1(dialog->metaObject()->className()) + QStringLiteral(" never became active");
     });
   }
 
