@@ -22,14 +22,13 @@
 #include "core/word_search.h"
 #include "core/word_search_detail.h"
 #include "reference/reference_engine.h"
+#include "tests/support/cp1251_literal.h"
 #include "tests/support/file_model.h"
 #include "tests/support/temp_folder.h"
 
 namespace murlind::testing {
 namespace {
 
-constexpr Cp1251Text kYou{"Вы:"};
-constexpr Cp1251Text kMurlind{"Мурлинд:"};
 constexpr char kCtrlZ = 26;
 
 // splitmix64: the same sequence with every standard library.
@@ -193,7 +192,7 @@ class World {
         memory_, scores_, typed, [&](std::string_view line) { lines.emplace_back(line); },
         [&](Count c) { counts.push_back(c); }, [&] { return seed; });
 
-    expectedLines.push_back(std::string(kYou.view()) + input);
+    expectedLines.push_back(std::string("Вы:"_cp) + input);
     if (!reference::FindPhrase(list_, input)) {
       ++list_.count;
       expectedCounts.push_back(list_.count);
@@ -208,7 +207,7 @@ class World {
     } else {
       reply = reference::Walk(list_, DrawSteps(seed, list_.count));
     }
-    expectedLines.push_back(std::string(kMurlind.view()) + reply->text);
+    expectedLines.push_back(std::string("Мурлинд:"_cp) + reply->text);
 
     SCOPED_TRACE("input " + Escaped(input));
     ASSERT_EQ(answer, reply->text);

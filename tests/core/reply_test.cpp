@@ -7,9 +7,7 @@
 #include "core/random_draw.h"
 #include "core/reply_engine.h"
 #include "tests/core/memory_fixture.h"
-
-// Windows-1251 bytes of a readable literal.
-#define CP(s) std::string(::murlind::Cp1251Text{s}.view())
+#include "tests/support/cp1251_literal.h"
 
 namespace murlind::testing {
 namespace {
@@ -51,26 +49,26 @@ class ChoosesByScore : public ReplyTest, public ::testing::WithParamInterface<Sc
 TEST_P(ChoosesByScore, AnswersWithTheOldestBest) {
   LoadFrom(GetParam().file);
   EXPECT_EQ(Exchange(GetParam().input), GetParam().answer);
-  EXPECT_EQ(transcript_, (std::vector<std::string>{CP("Вы:") + GetParam().input, CP("Мурлинд:") + GetParam().answer}));
+  EXPECT_EQ(transcript_, (std::vector<std::string>{std::string("Вы:"_cp) + GetParam().input, std::string("Мурлинд:"_cp) + GetParam().answer}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Reply, ChoosesByScore,
     ::testing::Values(
-        ScoreCase{"NewInputScoresOlderPhrases", Lines({CP("собака"), CP("кот спит")}), CP("кот"), CP("кот спит")},
+        ScoreCase{"NewInputScoresOlderPhrases", Lines({std::string("собака"_cp), std::string("кот спит"_cp)}), std::string("кот"_cp), std::string("кот спит"_cp)},
         ScoreCase{"HeadIsNotScoredOldestBestWins", Lines({"b", "xy b", "a b"}), "b", "b"},
-        ScoreCase{"LeadingSpacesScoreNothing", Lines({CP("собака"), CP("кот спит")}), CP("  кот"), CP("кот спит")},
-        ScoreCase{"KnownInputOlderPhraseHoldingAllWordsWins", Lines({CP("кот спит"), CP("кот"), CP("собака")}),
-                  CP("кот"), CP("кот спит")},
-        ScoreCase{"KnownInputAnswersItself", Lines({CP("кот"), CP("кот спит"), CP("собака")}), CP("кот"), CP("кот")},
-        ScoreCase{"NewestAgainScoresItsOlderCopy", Lines({CP("собака"), CP("кот")}), CP("кот"), CP("кот")},
-        ScoreCase{"NewestAgainOlderPhraseTies", Lines({CP("кот спит"), CP("кот")}), CP("кот"), CP("кот спит")},
+        ScoreCase{"LeadingSpacesScoreNothing", Lines({std::string("собака"_cp), std::string("кот спит"_cp)}), std::string("  кот"_cp), std::string("кот спит"_cp)},
+        ScoreCase{"KnownInputOlderPhraseHoldingAllWordsWins", Lines({std::string("кот спит"_cp), std::string("кот"_cp), std::string("собака"_cp)}),
+                  std::string("кот"_cp), std::string("кот спит"_cp)},
+        ScoreCase{"KnownInputAnswersItself", Lines({std::string("кот"_cp), std::string("кот спит"_cp), std::string("собака"_cp)}), std::string("кот"_cp), std::string("кот"_cp)},
+        ScoreCase{"NewestAgainScoresItsOlderCopy", Lines({std::string("собака"_cp), std::string("кот"_cp)}), std::string("кот"_cp), std::string("кот"_cp)},
+        ScoreCase{"NewestAgainOlderPhraseTies", Lines({std::string("кот спит"_cp), std::string("кот"_cp)}), std::string("кот"_cp), std::string("кот спит"_cp)},
         ScoreCase{"SubstringInsideAWord", Lines({"zz", "catalogue", "q"}), "cat", "catalogue"},
         ScoreCase{"RepeatedWordCountsTwice", Lines({"y only", "x here", "q"}), "x x y", "x here"},
         ScoreCase{"OnceForOnePhrase", Lines({"y only", "x x x x", "q"}), "x y", "y only"},
         ScoreCase{"LongerWordScoresMore", Lines({"ab", "abc", "q"}), "abc ab", "abc"},
         ScoreCase{"TabsAndPunctuationBelongToWords", Lines({"a\tb", "a", "q"}), "a\tb", "a\tb"},
-        ScoreCase{"GreetingIsNeverScored", Lines({"x"}), CP("Привет!"), CP("Привет!")}),
+        ScoreCase{"GreetingIsNeverScored", Lines({"x"}), std::string("Привет!"_cp), std::string("Привет!"_cp)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A word too long for 16 bits would wrap to 0 there; here the phrase wins.
@@ -82,8 +80,8 @@ TEST_F(ReplyTest, ScoresDoNotWrap) {
 }
 
 TEST_F(ReplyTest, CaseMattersAndNoMatchFallsBackToChance) {
-  LoadFrom(Lines({CP("собака"), CP("кот спит")}));
-  const std::string answer = Exchange(CP("Кот"));
+  LoadFrom(Lines({std::string("собака"_cp), std::string("кот спит"_cp)}));
+  const std::string answer = Exchange(std::string("Кот"_cp));
   EXPECT_EQ(scores_[2], 0u);
   EXPECT_EQ(answer, Drawn());
 }
@@ -93,7 +91,7 @@ TEST_F(ReplyTest, EmptyInputIsLearnedAndAnsweredByChance) {
   const std::string answer = Exchange("");
   EXPECT_EQ(List().front(), "");
   EXPECT_EQ(FileBytes(), Lines({"a", "b", ""}));
-  EXPECT_EQ(transcript_.front(), CP("Вы:"));
+  EXPECT_EQ(transcript_.front(), std::string("Вы:"_cp));
   EXPECT_EQ(answer, Drawn());
 }
 
@@ -135,10 +133,10 @@ TEST_F(ReplyTest, NotLoadedExchangeStartsFromTheErasedMemory) {
 
 TEST_F(ReplyTest, GreetingIsFoundOnceAPhraseIsKnown) {
   LoadFrom(Lines({"x"}));
-  Exchange(CP("Привет!"));
+  Exchange(std::string("Привет!"_cp));
   EXPECT_TRUE(counts_.empty()) << "found through the greeting node, not learned";
   LoadFrom("");
-  Exchange(CP("Привет!"));
+  Exchange(std::string("Привет!"_cp));
   EXPECT_EQ(counts_, std::vector<Count>{2}) << "the greeting alone is head and never compared";
 }
 
@@ -148,7 +146,7 @@ TEST_F(ReplyTest, EmptyPhraseDrawnGivesABareAnswerLine) {
   // a clock that draws two steps lands on the empty phrase.
   while (DrawSteps(clock_, 4) != 2) ++clock_;
   EXPECT_EQ(Exchange("nothing matches"), "");
-  EXPECT_EQ(transcript_.back(), CP("Мурлинд:"));
+  EXPECT_EQ(transcript_.back(), std::string("Мурлинд:"_cp));
 }
 
 TEST_F(ReplyTest, FailedLearnEndsTheExchangeAfterTheEcho) {
@@ -161,7 +159,7 @@ TEST_F(ReplyTest, FailedLearnEndsTheExchangeAfterTheEcho) {
   } catch (const IoError& e) {
     EXPECT_EQ(e.code(), 5);
   }
-  EXPECT_EQ(transcript_, std::vector<std::string>{CP("Вы:") + "b"});
+  EXPECT_EQ(transcript_, std::vector<std::string>{std::string("Вы:"_cp) + "b"});
   EXPECT_EQ(counts_, std::vector<Count>{3});
   EXPECT_EQ(List().front(), "b");
 }

@@ -14,6 +14,7 @@
 #include "core/phrase_folder.h"
 #include "core/reply_engine.h"
 #include "tests/reliability/fault_checks.h"
+#include "tests/support/cp1251_literal.h"
 #include "tests/support/temp_folder.h"
 
 namespace murlind::testing {
@@ -28,7 +29,7 @@ void Exchange(PhraseMemory& memory, std::string_view input) {
 }
 
 // "Мурлинд" and a space in Windows-1251: bytes that are not valid UTF-8.
-const std::string kCp1251Name = "\xCC\xF3\xF0\xEB\xE8\xED\xE4 1251";
+const std::string kCp1251Name = std::string("Мурлинд 1251"_cp);
 
 TEST(HeldFolder, RenamedWhileRunningTheFileMovesWithIt) {
   TempFolder folder("/dev/shm");

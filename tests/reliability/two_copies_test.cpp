@@ -40,7 +40,7 @@ std::string PhraseOf(char who, int round, int attempt = 0) {
 // phrase is a whole line with CR LF and no stray byte lies between them.
 std::string AsFile(const std::vector<std::string>& phrases) {
   std::string bytes;
-  for (const auto& p : phrases) bytes += p + "\r\n";
+  for (const auto& p : phrases) model::Append(bytes, p);
   return bytes;
 }
 
