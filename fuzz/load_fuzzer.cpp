@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t learned = memory.size() - nodesBefore;
   FUZZ_CHECK(learned <= 1);
   FUZZ_CHECK(memory.count() == countBefore + static_cast<Count>(learned));
-  if (expected.size() >= 2) FUZZ_CHECK(learned == 0);
+  // (A lone LF in it is text in the file, but typed it becomes a space.)
+  if (expected.size() >= 2 && model::OneLine(input) == input) FUZZ_CHECK(learned == 0);
   bool known = false;
   for (NodeIndex i = 0; i < memory.size() && !known; ++i) known = memory.text(i) == answer;
   FUZZ_CHECK(known);
