@@ -137,7 +137,7 @@ EditBox::~EditBox() = default;
 
 void EditBox::setText(const QString& text) {
   undo_.clear();
-  text_ = Typed(text);
+  text_.assign(Typed(text));
   cursor_ = anchor_ = static_cast<int>(text_.size());
   Separate();
   Changed();
@@ -246,22 +246,22 @@ void EditBox::RemoveSelectionOr(int from, int to, Kind kind) {
 int EditBox::NextWordEdge(int position) const {
   const int size = static_cast<int>(text_.size());
   if (position >= size) return size;
-  if (IsWordSeparator(text_[position])) {
-    while (position < size && IsWordSeparator(text_[position])) ++position;
+  if (IsWordSeparator(text_.at(position))) {
+    while (position < size && IsWordSeparator(text_.at(position))) ++position;
   } else {
-    while (position < size && !text_[position].isSpace() && !IsWordSeparator(text_[position])) ++position;
+    while (position < size && !text_.at(position).isSpace() && !IsWordSeparator(text_.at(position))) ++position;
   }
-  while (position < size && text_[position].isSpace()) ++position;
+  while (position < size && text_.at(position).isSpace()) ++position;
   return position;
 }
 
 int EditBox::PreviousWordEdge(int position) const {
   if (position <= 0) return 0;
-  while (position > 0 && text_[position - 1].isSpace()) --position;
-  if (position > 0 && IsWordSeparator(text_[position - 1])) {
-    while (position > 0 && IsWordSeparator(text_[position - 1])) --position;
+  while (position > 0 && text_.at(position - 1).isSpace()) --position;
+  if (position > 0 && IsWordSeparator(text_.at(position - 1))) {
+    while (position > 0 && IsWordSeparator(text_.at(position - 1))) --position;
   } else {
-    while (position > 0 && !text_[position - 1].isSpace() && !IsWordSeparator(text_[position - 1])) --position;
+    while (position > 0 && !text_.at(position - 1).isSpace() && !IsWordSeparator(text_.at(position - 1))) --position;
   }
   return position;
 }
@@ -270,7 +270,7 @@ void EditBox::SelectWordAt(int position) {
   const int size = static_cast<int>(text_.size());
   const int start = PreviousWordEdge(std::min(position + 1, size));
   int end = NextWordEdge(start);
-  while (end > position && end > start && text_[end - 1].isSpace()) --end;
+  while (end > position && end > start && text_.at(end - 1).isSpace()) --end;
   Separate();
   SetCursorAndAnchor(end, start);
 }
@@ -574,7 +574,7 @@ QRect EditBox::LineRect() const {
 int EditBox::MostShown() const { return std::max(LineRect().width(), 0) + 2; }
 
 std::unique_ptr<QTextLayout> EditBox::LayOut(int from, int to) const {
-  auto layout = std::make_unique<QTextLayout>(Displayed(QStringView(text_).mid(from, to - from)), font());
+  auto layout = std::make_unique<QTextLayout>(Displayed(text_.mid(from, to - from)), font());
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   option.setFlags(QTextOption::IncludeTrailingSpaces);

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include "ui/gap_text.h"
+
 class QMenu;
 class QTextLayout;
 
@@ -32,7 +34,10 @@ class EditBox : public QWidget {
   explicit EditBox(QWidget* parent = nullptr);
   ~EditBox() override;
 
-  const QString& text() const { return text_; }
+  QString text() const { return text_.toString(); }
+  // The text's length, and a part of it, without copying the rest.
+  int length() const { return static_cast<int>(text_.size()); }
+  QString textPart(int from, int length) const { return text_.mid(from, length); }
   // Replaces the whole text, with the cursor at its end and no undo history.
   void setText(const QString& text);
   // Empties the box; this can be undone.
@@ -127,7 +132,7 @@ class EditBox : public QWidget {
   void RestartBlink();
   void Changed();
 
-  QString text_;
+  GapText text_;
   int cursor_ = 0;
   int anchor_ = 0;
   // The view: the first character on it, and how many pixels of it are cut.

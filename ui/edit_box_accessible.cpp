@@ -54,13 +54,13 @@ class AccessibleEditBox : public QAccessibleWidget,
   void setSelection(int, int start, int end) override { box()->setSelection(start, end - start); }
   int cursorPosition() const override { return box()->cursorPosition(); }
   void setCursorPosition(int position) override { box()->setCursorPosition(position); }
-  QString text(int start, int end) const override { return box()->text().mid(start, end - start); }
-  int characterCount() const override { return static_cast<int>(box()->text().size()); }
+  QString text(int start, int end) const override { return box()->textPart(start, end - start); }
+  int characterCount() const override { return box()->length(); }
   QRect characterRect(int offset) const override {
     const QRect cursor = box()->cursorRect();
     if (offset != box()->cursorPosition() || cursor.isNull()) return {};
     const QFontMetrics metrics = box()->fontMetrics();
-    const QChar c = offset < box()->text().size() ? box()->text()[offset] : QChar(u' ');
+    const QString c = box()->textPart(offset, 1);
     return {box()->mapToGlobal(QPoint(cursor.center().x(), cursor.y())),
             QSize(metrics.horizontalAdvance(c), cursor.height())};
   }
