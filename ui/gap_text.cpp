@@ -26,6 +26,7 @@ void GapText::replace(qsizetype from, qsizetype length, QStringView with) {
   length = std::clamp<qsizetype>(length, 0, size() - from);
   MoveGapTo(from);
   gapEnd_ += length;
+  if (with.isEmpty()) return;
   MakeRoom(with.size());
   std::memcpy(buffer_.data() + gapStart_, with.data(), static_cast<std::size_t>(with.size()) * sizeof(QChar));
   gapStart_ += with.size();
