@@ -157,16 +157,16 @@ void EditBox::insert(const QString& text) {
 
 void EditBox::Replace(int from, int length, const QString& with, Kind kind) {
   undo_.push(new Edit(this, from, text_.mid(from, length), with, kind));
-  emit textEdited();
 }
 
 void EditBox::Splice(int from, int length, const QString& with) {
-  text_.replace(from, length, with);
   if (QAccessible::isActive()) {
-    const QString removed;  // only the fact of the change is reported
-    QAccessibleTextUpdateEvent update(this, from, removed, with);
+    QAccessibleTextUpdateEvent update(this, from, text_.mid(from, length), with);
+    text_.replace(from, length, with);
     QAccessible::updateAccessibility(&update);
+    return;
   }
+  text_.replace(from, length, with);
 }
 
 QString EditBox::selectedText() const { return text_.mid(selectionStart(), selectionEnd() - selectionStart()); }
@@ -384,7 +384,7 @@ bool EditBox::event(QEvent* event) {
 
 void EditBox::inputMethodEvent(QInputMethodEvent* event) {
   const QString committed = Typed(event->commitString());
-  if (!committed.isEmpty() || event->replacementLength() > 0 || hasSelectedText()) {
+  if (!committed.isEmpty() || event->replacementLength() > 0 || event->preeditString() != preedit_) {
     int from = selectionStart();
     int to = selectionEnd();
     if (event->replacementLength() > 0 || event->replacementStart() != 0) {
@@ -393,6 +393,18 @@ void EditBox::inputMethodEvent(QInputMethodEvent* event) {
     }
     if (!committed.isEmpty() || from < to) Replace(from, to - from, committed, Kind::Typing);
   }
+  // What the input method is composing is shown at the cursor, with the
+  // input method's own marks, but is not text yet.
+  preedit_ = event->preeditString();
+  preeditCursor_ = static_cast<int>(preedit_.size());
+  preeditFormats_.clear();
+  for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+    if (attribute.type == QInputMethodEvent::Cursor) preeditCursor_ = std::clamp(attribute.start, 0, static_cast<int>(preedit_.size()));
+    if (attribute.type != QInputMethodEvent::TextFormat) continue;
+    const QTextCharFormat format = qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
+    if (format.isValid()) preeditFormats_.append({attribute.start, attribute.length, format});
+  }
+  Changed();
   event->accept();
 }
 
@@ -580,6 +592,12 @@ std::unique_ptr<QTextLayout> EditBox::LayOut(int from, int to) const {
   option.setFlags(QTextOption::IncludeTrailingSpaces);
   option.setTextDirection(layoutDirection());
   layout->setTextOption(option);
+  if (!preedit_.isEmpty() && cursor_ >= from && cursor_ <= to) {
+    layout->setPreeditArea(cursor_ - from, preedit_);
+    QList<QTextLayout::FormatRange> formats = preeditFormats_;
+    for (QTextLayout::FormatRange& range : formats) range.start += cursor_ - from;
+    layout->setFormats(formats);
+  }
   layout->setCacheEnabled(true);
   layout->beginLayout();
   layout->createLine();
@@ -596,6 +614,19 @@ QTextLayout* EditBox::ShownLayout() const {
   return shown_.get();
 }
 
+int EditBox::InLayout(int position, int from) const {
+  const int index = position - from;
+  if (preedit_.isEmpty() || position < cursor_ || cursor_ < from) return index;
+  return index + (position == cursor_ ? preeditCursor_ : static_cast<int>(preedit_.size()));
+}
+
+int EditBox::FromLayout(int index, int from) const {
+  const int cursor = cursor_ - from;
+  const int composed = static_cast<int>(preedit_.size());
+  if (composed == 0 || cursor < 0 || index <= cursor) return from + index;
+  return from + (index >= cursor + composed ? index - composed : cursor);
+}
+
 void EditBox::ShowEndingAt(int position) {
   // The cursor (or the text's end) at the right edge, the first character
   // on view possibly cut, as when Qt's box scrolls.
@@ -603,18 +634,16 @@ void EditBox::ShowEndingAt(int position) {
   const int from = std::max(0, position - MostShown());
   const auto layout = LayOut(from, position);
   const QTextLine line = layout->lineAt(0);
-  const qreal end = line.cursorToX(position - from);
+  const qreal end = line.cursorToX(InLayout(position, from));
   const qreal left = qRound(end) - (width - 1);
   if (left <= 0) {
     first_ = from;
     cut_ = 0;
     return;
   }
-  int start = line.xToCursor(left, QTextLine::CursorOnCharacter);
-  start = std::clamp(start, 0, position - from);
-  first_ = from + start;
+  first_ = std::clamp(FromLayout(line.xToCursor(left, QTextLine::CursorOnCharacter), from), from, position);
   // Whole pixels, as Qt's box scrolls, so the glyphs stay crisp.
-  cut_ = std::max(0, qRound(left - line.cursorToX(start)));
+  cut_ = std::max(0, qRound(left - line.cursorToX(InLayout(first_, from))));
 }
 
 void EditBox::KeepCursorInView() {
@@ -638,7 +667,7 @@ void EditBox::KeepCursorInView() {
     return;
   }
   const QTextLine line = ShownLayout()->lineAt(0);
-  if (line.cursorToX(cursor_ - first_) - cut_ >= width) {
+  if (line.cursorToX(InLayout(cursor_, first_)) - cut_ >= width) {
     ShowEndingAt(cursor_);
     return;
   }
@@ -649,7 +678,7 @@ void EditBox::KeepCursorInView() {
 int EditBox::PositionAt(int x) const {
   const QTextLine line = ShownLayout()->lineAt(0);
   const qreal inLine = x - LineRect().x() + cut_;
-  return std::clamp(first_ + line.xToCursor(inLine, QTextLine::CursorBetweenCharacters), 0,
+  return std::clamp(FromLayout(line.xToCursor(inLine, QTextLine::CursorBetweenCharacters), first_), 0,
                     static_cast<int>(text_.size()));
 }
 
@@ -657,7 +686,7 @@ QRect EditBox::cursorRect() const {
   const QRect lineRect = LineRect();
   const int offset = cursor_ - first_;
   if (offset < 0 || offset > MostShown()) return {};
-  const qreal x = ShownLayout()->lineAt(0).cursorToX(offset) - cut_;
+  const qreal x = ShownLayout()->lineAt(0).cursorToX(InLayout(cursor_, first_)) - cut_;
   const int cursorWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
   return QRect(lineRect.x() + qRound(x) - 5, lineRect.y(), cursorWidth + 10, lineRect.height() + 1);
 }
@@ -682,13 +711,13 @@ void EditBox::paintEvent(QPaintEvent*) {
   const QRect lineRect = LineRect();
   painter.setClipRect(lineRect.adjusted(-kHorizontalMargin, -kVerticalMargin, kHorizontalMargin, kVerticalMargin));
   QTextLayout* layout = ShownLayout();
-  const int shownCount = static_cast<int>(layout->text().size());
+  const int shownCount = static_cast<int>(layout->text().size());  // without what is composed
   const QFontMetrics metrics = fontMetrics();
   const QPointF origin(lineRect.x() - cut_, lineRect.y() + metrics.ascent() - layout->lineAt(0).ascent());
 
   QList<QTextLayout::FormatRange> selections;
-  const int selectedFrom = std::clamp(selectionStart() - first_, 0, shownCount);
-  const int selectedTo = std::clamp(selectionEnd() - first_, 0, shownCount);
+  const int selectedFrom = InLayout(std::clamp(selectionStart(), first_, first_ + shownCount), first_);
+  const int selectedTo = InLayout(std::clamp(selectionEnd(), first_, first_ + shownCount), first_);
   if (selectedFrom < selectedTo) {
     QTextLayout::FormatRange range;
     range.start = selectedFrom;
@@ -704,7 +733,7 @@ void EditBox::paintEvent(QPaintEvent*) {
   const int offset = cursor_ - first_;
   if (hasFocus() && cursorOn_ && offset >= 0 && offset <= shownCount) {
     const int cursorWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
-    layout->drawCursor(&painter, origin, offset, cursorWidth);
+    layout->drawCursor(&painter, origin, InLayout(cursor_, first_), cursorWidth);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
+#include <QTextLayout>
 #include <QUndoStack>
 #include <QWidget>
 
@@ -15,7 +16,6 @@
 #include "ui/gap_text.h"
 
 class QMenu;
-class QTextLayout;
 
 namespace murlind::ui {
 
@@ -70,13 +70,10 @@ class EditBox : public QWidget {
   QSize minimumSizeHint() const override;
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
-  // Where the characters on view start, and the text box's first pixel of
-  // them: only these are laid out.
+  // The first character on view; only the characters from it to the right
+  // edge are laid out.
   int firstShown() const { return first_; }
   QRect cursorRect() const;
-
- signals:
-  void textEdited();
 
  protected:
   bool event(QEvent* event) override;
@@ -129,6 +126,10 @@ class EditBox : public QWidget {
   void KeepCursorInView();
   void ShowEndingAt(int position);
   int PositionAt(int x) const;
+  // A place in the text as an index into a layout of the text from `from`,
+  // in which what the input method composes stands at the cursor; and back.
+  int InLayout(int position, int from) const;
+  int FromLayout(int index, int from) const;
   void RestartBlink();
   void Changed();
 
@@ -141,6 +142,10 @@ class EditBox : public QWidget {
   bool viewFollows_ = false;
   mutable std::unique_ptr<QTextLayout> shown_;  // [first_, first_ + MostShown())
   mutable int shownFrom_ = -1;
+
+  QString preedit_;
+  int preeditCursor_ = 0;
+  QList<QTextLayout::FormatRange> preeditFormats_;
 
   QUndoStack undo_;
   int group_ = 0;

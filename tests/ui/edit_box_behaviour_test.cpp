@@ -7,6 +7,8 @@
 #include <QAccessibleEditableTextInterface>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QTextCharFormat>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -37,6 +39,20 @@ Step Type(const QString& text) {
       QTest::sendKeyEvent(QTest::Press, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
       QTest::sendKeyEvent(QTest::Release, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+  }};
+}
+// An input method composing `composing` at the cursor after committing
+// `committed`, the composed part underlined as input methods mark it.
+Step Compose(const QString& committed, const QString& composing) {
+  return {[=](QWidget* box) {
+    QTextCharFormat underlined;
+    underlined.setFontUnderline(true);
+    QList<QInputMethodEvent::Attribute> attributes{
+        {QInputMethodEvent::TextFormat, 0, static_cast<int>(composing.size()), underlined},
+        {QInputMethodEvent::Cursor, static_cast<int>(composing.size()), 1, QVariant()}};
+    QInputMethodEvent event(composing, attributes);
+    event.setCommitString(committed);
+    QApplication::sendEvent(box, &event);
   }};
 }
 Step Paste(const QString& text) {
@@ -187,6 +203,9 @@ class EditBoxBehaviourTest : public QObject {
     QTest::addRow("keys on an empty box")
         << Script{Key(Qt::Key_Backspace), Key(Qt::Key_Delete), Key(Qt::Key_Left), Key(Qt::Key_Right, Qt::ControlModifier),
                   Key(Qt::Key_Z, Qt::ControlModifier), Key(Qt::Key_X, Qt::ControlModifier)};
+    QTest::addRow("an input method composing, then committing")
+        << Script{Type("кот "), Compose("", "с"), Compose("", "сп"), Compose("спит", ""), Key(Qt::Key_Left),
+                  Compose("", "ы"), Compose("ы", ""), Key(Qt::Key_Z, Qt::ControlModifier)};
     QTest::addRow("Ctrl with a letter types nothing")
         << Script{Type("кот"), Key(Qt::Key_B, Qt::ControlModifier), Key(Qt::Key_Q, Qt::ControlModifier)};
   }
@@ -285,6 +304,24 @@ class EditBoxBehaviourTest : public QObject {
       for (int x = 0; x < qt.width(); ++x) differing += qt.pixel(x, y) != ours.pixel(x, y);
     // The same frame, text and selection; at most a row of the highlight's edge apart.
     QVERIFY2(differing <= qt.width() / 10, qPrintable(QString::number(differing)));
+  }
+
+  void whatIsComposedIsShownAsInQtsBox() {
+    Pair pair;
+    QVERIFY(pair.Run({Type("кот "), Compose("", "спи")}).isEmpty());
+    QCOMPARE(pair.ours()->text(), QStringLiteral("кот "));
+    QImage seen[2];
+    for (int i = 0; i < 2; ++i) {
+      QWidget* box = pair.boxes()[i];
+      box->window()->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(box->window()));
+      QApplication::processEvents();
+      seen[i] = box->grab().toImage();
+    }
+    int differing = 0;
+    for (int y = 0; y < seen[0].height(); ++y)
+      for (int x = 0; x < seen[0].width(); ++x) differing += seen[0].pixel(x, y) != seen[1].pixel(x, y);
+    QVERIFY2(differing <= seen[0].width() / 10, qPrintable(QString::number(differing)));
   }
 
   void theViewFollowsTheCursorThroughMegabytes() {
