@@ -41,7 +41,7 @@ WordAutomaton::WordAutomaton(std::span<const ScoredWord> words, std::size_t dens
     for (unsigned char b : w->word) used[b] = true;
   std::uint16_t classes = 1;
   for (int b = 0; b < 256; ++b) class_[b] = used[b] ? classes++ : 0;
-  row_ = classes;
+  row_ = classes + 1u;
 
   // The trie, numbered in the order its states are made: sorted words share
   // their common start with the word before.
@@ -140,7 +140,11 @@ WordAutomaton::WordAutomaton(std::span<const ScoredWord> words, std::size_t dens
     }
   }
   // The codes are known; now the flags and masks of the states they lead to.
-  for (Cell& cell : table_) cell = CellOf(StateOf(static_cast<std::uint32_t>(cell) & kCode));
+  for (std::uint32_t s = 0; s < dense_; ++s) {
+    Cell* cells = table_.data() + static_cast<std::size_t>(s) * row_;
+    for (std::size_t c = 0; c + 1 < row; ++c) cells[c] = CellOf(StateOf(cells[c] & kCode));
+    cells[row - 1] = hot_[s];
+  }
 }
 
 WordAutomaton::Cell WordAutomaton::Next(std::uint32_t state, std::uint16_t c) const {
@@ -191,6 +195,7 @@ void WordAutomaton::EndNode(Stream& s, ScoreSink& sink) const {
 template <bool kAllDense, bool kAnyCold, int kStreams>
 void WordAutomaton::Run(Stream* streams, const char* bytes, const std::uint64_t*, ScoreSink& sink) const {
   const Cell* const table = table_.data();
+  const std::uint32_t hotCell = row_ - 1;
   auto step = [&](Cell cell, unsigned char byte) -> Cell {
     const std::uint32_t c = class_[byte];
     const std::uint32_t at = static_cast<std::uint32_t>(cell) & kCode;
@@ -202,7 +207,7 @@ void WordAutomaton::Run(Stream* streams, const char* bytes, const std::uint64_t*
     if (s.pos == s.nodeEnd) [[unlikely]]
       EndNode(s, sink);
     s.cell = step(s.cell, static_cast<unsigned char>(bytes[s.pos]));
-    s.seen |= static_cast<std::uint32_t>(s.cell >> 32);
+    s.seen |= HotOf(s.cell);
     if (s.cell & kCold) [[unlikely]]
       Found(s, s.cell, sink);
     ++s.pos;
@@ -218,7 +223,7 @@ void WordAutomaton::Run(Stream* streams, const char* bytes, const std::uint64_t*
   };
   Note notes[kStretch * kStreams * 2];
   Cell cell[kStreams];
-  std::uint64_t seen[kStreams];
+  std::uint32_t seen[kStreams];
   std::uint64_t untilEnd[kStreams];  // bytes left in the node
   std::size_t node[kStreams];
   const unsigned char* at[kStreams];
@@ -244,13 +249,13 @@ void WordAutomaton::Run(Stream* streams, const char* bytes, const std::uint64_t*
 #pragma GCC unroll 8
       for (int k = 0; k < kStreams; ++k) {
         cell[k] = step(cell[k], at[k][i]);
-        seen[k] |= cell[k] >> 32;
+        seen[k] |= kAllDense ? table[(cell[k] & kCode) + hotCell] : HotOf(cell[k]);
         if constexpr (kAnyCold) {
           if (cell[k] & kCold) [[unlikely]]
             notes[n++] = {node[k], (cell[k] & kCode) << 4 | static_cast<std::uint64_t>(k) << 1};
         }
         if (--untilEnd[k] == 0) [[unlikely]] {
-          notes[n++] = {node[k], seen[k] << 4 | static_cast<std::uint64_t>(k) << 1 | 1};
+          notes[n++] = {node[k], std::uint64_t{seen[k]} << 4 | static_cast<std::uint64_t>(k) << 1 | 1};
           seen[k] = 0;
           cell[k] = 0;
           do {

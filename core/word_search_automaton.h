@@ -45,9 +45,10 @@ class WordAutomaton {
   std::size_t footprint() const;
 
  private:
-  // A cell of the transition table: the next state's code, whether a word
-  // that is not hot ends there, and the hot words that end there.
-  using Cell = std::uint64_t;
+  // A cell of the transition table: the next state's code, and whether a
+  // word that is not hot ends there. A row's last cell holds the hot words
+  // that end at the row's state instead.
+  using Cell = std::uint32_t;
   static constexpr std::uint32_t kCold = 0x8000'0000u;
   static constexpr std::uint32_t kCode = 0x7FFF'FFFFu;
   static constexpr std::uint32_t kNone = 0xFFFF'FFFFu;
@@ -64,7 +65,12 @@ class WordAutomaton {
     return code < denseEnd_ ? code / row_ : code - denseEnd_ + dense_;
   }
   Cell CellOf(std::uint32_t state) const {
-    return CodeOf(state) | (out_[state] != kNone ? kCold : 0) | Cell{hot_[state]} << 32;
+    return CodeOf(state) | (out_[state] != kNone ? kCold : 0);
+  }
+  // The hot words that end at the state a cell leads to.
+  std::uint32_t HotOf(Cell cell) const {
+    const std::uint32_t code = cell & kCode;
+    return code < denseEnd_ ? table_[code + row_ - 1] : hot_[StateOf(code)];
   }
   // The cell after reading a byte of class c in a state without a full row.
   Cell Next(std::uint32_t state, std::uint16_t c) const;
@@ -77,7 +83,7 @@ class WordAutomaton {
   void AddHot(Stream& s, ScoreSink& sink) const;
 
   std::uint16_t class_[256];       // 0: a byte no word holds
-  std::uint32_t row_ = 0;          // cells in a row: one per class
+  std::uint32_t row_ = 0;          // cells in a row: one per class, and the hot words
   std::uint32_t dense_ = 0;        // states 0 ... dense_ - 1 have full rows
   std::uint32_t denseEnd_ = 0;     // dense_ * row_
   std::vector<Cell> table_;
