@@ -41,7 +41,7 @@ WordAutomaton::WordAutomaton(std::span<const ScoredWord> words, std::size_t dens
     for (unsigned char b : w->word) used[b] = true;
   std::uint16_t classes = 1;
   for (int b = 0; b < 256; ++b) class_[b] = used[b] ? classes++ : 0;
-  row_ = classes + 1u;
+  row_ = classes + 2u;
 
   // The trie, numbered in the order its states are made: sorted words share
   // their common start with the word before.
@@ -142,8 +142,9 @@ WordAutomaton::WordAutomaton(std::span<const ScoredWord> words, std::size_t dens
   // The codes are known; now the flags and masks of the states they lead to.
   for (std::uint32_t s = 0; s < dense_; ++s) {
     Cell* cells = table_.data() + static_cast<std::size_t>(s) * row_;
-    for (std::size_t c = 0; c + 1 < row; ++c) cells[c] = CellOf(StateOf(cells[c] & kCode));
-    cells[row - 1] = hot_[s];
+    for (std::size_t c = 0; c + 2 < row; ++c) cells[c] = CellOf(StateOf(cells[c] & kCode));
+    cells[row - 2] = hot_[s];
+    cells[row - 1] = out_[s];
   }
 }
 
@@ -162,8 +163,9 @@ WordAutomaton::Cell WordAutomaton::Next(std::uint32_t state, std::uint16_t c) co
 // not yet counted for this node now counts. Once a word has counted, so
 // have the shorter ones ending with it.
 void WordAutomaton::Found(Stream& s, Cell cell, ScoreSink& sink) const {
-  for (std::uint32_t t = out_[StateOf(static_cast<std::uint32_t>(cell) & kCode)]; t != kNone && s.lastNode[t] != s.node;
-       t = shorter_[t]) {
+  const std::uint32_t code = cell & kCode;
+  for (std::uint32_t t = code < denseEnd_ ? table_[code + row_ - 1] : out_[StateOf(code)];
+       t != kNone && s.lastNode[t] != s.node; t = shorter_[t]) {
     s.lastNode[t] = s.node;
     --s.coldLeft;
     sink.Add(s.node, weight_[t]);
@@ -195,7 +197,7 @@ void WordAutomaton::EndNode(Stream& s, ScoreSink& sink) const {
 template <bool kAllDense, bool kAnyCold, int kStreams>
 void WordAutomaton::Run(Stream* streams, const char* bytes, const std::uint64_t*, ScoreSink& sink) const {
   const Cell* const table = table_.data();
-  const std::uint32_t hotCell = row_ - 1;
+  const std::uint32_t hotCell = row_ - 2;
   auto step = [&](Cell cell, unsigned char byte) -> Cell {
     const std::uint32_t c = class_[byte];
     const std::uint32_t at = static_cast<std::uint32_t>(cell) & kCode;

@@ -46,8 +46,9 @@ class WordAutomaton {
 
  private:
   // A cell of the transition table: the next state's code, and whether a
-  // word that is not hot ends there. A row's last cell holds the hot words
-  // that end at the row's state instead.
+  // word that is not hot ends there. A row's last two cells hold instead
+  // the hot words that end at the row's state and its entry in out_, which
+  // spares a division where a run stops.
   using Cell = std::uint32_t;
   static constexpr std::uint32_t kCold = 0x8000'0000u;
   static constexpr std::uint32_t kCode = 0x7FFF'FFFFu;
@@ -70,7 +71,7 @@ class WordAutomaton {
   // The hot words that end at the state a cell leads to.
   std::uint32_t HotOf(Cell cell) const {
     const std::uint32_t code = cell & kCode;
-    return code < denseEnd_ ? table_[code + row_ - 1] : hot_[StateOf(code)];
+    return code < denseEnd_ ? table_[code + row_ - 2] : hot_[StateOf(code)];
   }
   // The cell after reading a byte of class c in a state without a full row.
   Cell Next(std::uint32_t state, std::uint16_t c) const;
@@ -83,7 +84,7 @@ class WordAutomaton {
   void AddHot(Stream& s, ScoreSink& sink) const;
 
   std::uint16_t class_[256];       // 0: a byte no word holds
-  std::uint32_t row_ = 0;          // cells in a row: one per class, and the hot words
+  std::uint32_t row_ = 0;          // cells in a row: one per class, the hot words and out_
   std::uint32_t dense_ = 0;        // states 0 ... dense_ - 1 have full rows
   std::uint32_t denseEnd_ = 0;     // dense_ * row_
   std::vector<Cell> table_;
