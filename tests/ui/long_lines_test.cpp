@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/ui/cp1251_literal.h"
+#include "tests/support/cp1251_literal.h"
 #include "tests/ui/form_fixture.h"
 #include "tests/ui/window_test_main.h"
 #include "ui/cp1251.h"

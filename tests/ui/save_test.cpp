@@ -16,10 +16,10 @@
 #include <functional>
 #include <string>
 
-#include "tests/ui/cp1251_literal.h"
-#include "tests/ui/form_fixture.h"
+#include "tests/support/cp1251_literal.h"
 #include "tests/support/immutable.h"
 #include "tests/support/unprivileged.h"
+#include "tests/ui/form_fixture.h"
 #include "tests/ui/modal_script.h"
 #include "tests/ui/window_test_main.h"
 #include "ui/application.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "tests/ui/cp1251_literal.h"
+#include "tests/support/cp1251_literal.h"
 #include "tests/ui/form_fixture.h"
 #include "tests/ui/modal_script.h"
 #include "tests/ui/window_test_main.h"

@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "tests/ui/cp1251_literal.h"
+#include "tests/support/cp1251_literal.h"
 #include "tests/ui/failing_malloc.h"
 #include "tests/ui/window_test_main.h"
 #include "ui/cp1251.h"
