@@ -87,9 +87,10 @@ void FindOnly(benchmark::State& state, std::size_t phrases, const std::string Co
 void RespondKnown(benchmark::State& state, std::size_t phrases) {
   BenchWorld& world = BenchWorld::OfSize(phrases);
   const std::string& input = world.corpus().typical;
+  PhraseScores scores;  // held across exchanges, as the window holds them
   for (auto _ : state)
     benchmark::DoNotOptimize(
-        Respond(world.memory(), input, [](std::string_view line) { benchmark::DoNotOptimize(line.data()); }, nullptr));
+        Respond(world.memory(), scores, input, [](std::string_view line) { benchmark::DoNotOptimize(line.data()); }, nullptr));
 }
 
 void Load(benchmark::State& state, std::size_t phrases) {

@@ -179,7 +179,7 @@ void TForm1::FormShow() {
 
 void TForm1::BitBtn1Click() {
   murlind::Respond(
-      memory_, murlind::ui::ToCp1251(Edit1->text()),
+      memory_, scores_, murlind::ui::ToCp1251(Edit1->text()),
       [this](std::string_view line) { Memo1->AppendLine(line); },
       [this](murlind::Count count) { SetVocabularyLabel(count); });
 }

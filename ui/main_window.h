@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/phrase_memory.h"
+#include "core/reply_engine.h"
 
 class QAction;
 class QMenu;
@@ -53,6 +54,7 @@ class TForm1 : public QWidget {
   void ToolButton5Click();
 
   murlind::PhraseMemory memory_;
+  murlind::PhraseScores scores_;  // kept, so that an exchange clears only what the last one scored
   bool shownBefore_ = false;
   QString lastSavePath_;  // offered again by the next save
 
