@@ -523,8 +523,9 @@ void EditBox::dragEnterEvent(QDragEnterEvent* event) {
 void EditBox::dragMoveEvent(QDragMoveEvent* event) {
   if (!event->mimeData()->hasText()) return;
   event->acceptProposedAction();
+  // The cursor shows where the text would go, as in Qt's box.
   cursorOn_ = true;
-  SetCursorAndAnchor(PositionAt(qRound(event->position().x())), PositionAt(qRound(event->position().x())));
+  MoveCursor(PositionAt(qRound(event->position().x())), false);
 }
 
 void EditBox::dropEvent(QDropEvent* event) {

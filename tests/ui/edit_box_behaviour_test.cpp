@@ -11,6 +11,7 @@
 #include <QTextCharFormat>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 
 #include <functional>
@@ -53,6 +54,20 @@ Step Compose(const QString& committed, const QString& composing) {
     QInputMethodEvent event(composing, attributes);
     event.setCommitString(committed);
     QApplication::sendEvent(box, &event);
+  }};
+}
+// Text dragged in from elsewhere and dropped at `x`.
+Step Drop(const QString& text, int x) {
+  return {[=](QWidget* box) {
+    QMimeData data;
+    data.setText(text);
+    const QPointF at(x, box->height() / 2);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &enter);
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &drop);
   }};
 }
 Step Paste(const QString& text) {
@@ -206,6 +221,8 @@ class EditBoxBehaviourTest : public QObject {
     QTest::addRow("an input method composing, then committing")
         << Script{Type("кот "), Compose("", "с"), Compose("", "сп"), Compose("спит", ""), Key(Qt::Key_Left),
                   Compose("", "ы"), Compose("ы", ""), Key(Qt::Key_Z, Qt::ControlModifier)};
+    QTest::addRow("text dropped in")
+        << Script{Type("кот спит"), Drop("и пёс ", 24), Key(Qt::Key_Z, Qt::ControlModifier), Drop("жж", 400)};
     QTest::addRow("Ctrl with a letter types nothing")
         << Script{Type("кот"), Key(Qt::Key_B, Qt::ControlModifier), Key(Qt::Key_Q, Qt::ControlModifier)};
   }
