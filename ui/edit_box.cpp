@@ -692,6 +692,18 @@ QRect EditBox::cursorRect() const {
   return QRect(lineRect.x() + qRound(x) - 5, lineRect.y(), cursorWidth + 10, lineRect.height() + 1);
 }
 
+QRect EditBox::characterRect(int position) const {
+  QTextLayout* layout = ShownLayout();
+  if (position < first_ || position >= first_ + layout->text().size()) return {};
+  const QTextLine line = layout->lineAt(0);
+  const int index = InLayout(position, first_);
+  const qreal left = line.cursorToX(index) - cut_;
+  const qreal right = line.cursorToX(index + 1) - cut_;
+  const QRect lineRect = LineRect();
+  const QRect shown(lineRect.x() + qRound(left), lineRect.y(), std::max(1, qRound(right - left)), lineRect.height());
+  return shown.intersects(lineRect) ? shown : QRect();
+}
+
 void EditBox::Changed() {
   // As in Qt's box, the view follows the cursor when it is next painted.
   shown_.reset();

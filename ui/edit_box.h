@@ -74,6 +74,10 @@ class EditBox : public QWidget {
   // edge are laid out.
   int firstShown() const { return first_; }
   QRect cursorRect() const;
+  // The place in the text nearest to `point`, in the box's coordinates.
+  int cursorPositionAt(const QPoint& point) const { return PositionAt(point.x()); }
+  // Where the character at `position` is drawn; empty when it is not on view.
+  QRect characterRect(int position) const;
 
  protected:
   bool event(QEvent* event) override;

@@ -4,9 +4,6 @@
 #include "ui/edit_box_accessible.h"
 
 #include <QAccessibleWidget>
-#include <QFontMetrics>
-
-#include <algorithm>
 
 #include "ui/edit_box.h"
 
@@ -57,14 +54,13 @@ class AccessibleEditBox : public QAccessibleWidget,
   QString text(int start, int end) const override { return box()->textPart(start, end - start); }
   int characterCount() const override { return box()->length(); }
   QRect characterRect(int offset) const override {
-    const QRect cursor = box()->cursorRect();
-    if (offset != box()->cursorPosition() || cursor.isNull()) return {};
-    const QFontMetrics metrics = box()->fontMetrics();
-    const QString c = box()->textPart(offset, 1);
-    return {box()->mapToGlobal(QPoint(cursor.center().x(), cursor.y())),
-            QSize(metrics.horizontalAdvance(c), cursor.height())};
+    const QRect shown = box()->characterRect(offset);
+    return shown.isNull() ? QRect() : QRect(box()->mapToGlobal(shown.topLeft()), shown.size());
   }
-  int offsetAtPoint(const QPoint&) const override { return -1; }
+  int offsetAtPoint(const QPoint& point) const override {
+    const QPoint local = box()->mapFromGlobal(point);
+    return box()->rect().contains(local) ? box()->cursorPositionAt(local) : -1;
+  }
   void scrollToSubstring(int start, int) override { box()->setCursorPosition(start); }
   QString attributes(int offset, int* start, int* end) const override {
     *start = *end = offset;

@@ -386,6 +386,11 @@ class EditBoxBehaviourTest : public QObject {
     QCOMPARE(text->cursorPosition(), 7);
     QCOMPARE(text->characterCount(), 8);
     QCOMPARE(text->text(4, 8), QStringLiteral("спит"));
+    // A character on view is found where it is drawn, and back.
+    const QRect p = text->characterRect(4);
+    QVERIFY(!p.isEmpty());
+    QCOMPARE(text->offsetAtPoint(p.center() - QPoint(p.width() / 4, 0)), 4);
+    QCOMPARE(text->offsetAtPoint(pair.ours()->mapToGlobal(QPoint(-5, 5))), -1);
     node->editableTextInterface()->replaceText(0, 3, QStringLiteral("пёс"));
     QCOMPARE(pair.ours()->text(), QStringLiteral("пёс спит"));
   }
