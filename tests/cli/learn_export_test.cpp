@@ -106,6 +106,17 @@ TEST_F(LearnExport, MissingInputFileIsAnErrorAndTheOthersAreLearned) {
   EXPECT_EQ(ReadFile(path_), "a\r\n");
 }
 
+TEST_F(LearnExport, PhrasesWrittenBehindAFarCtrlZAreReportedAsUnseenByTheNextLoad) {
+  const std::string before = "a\r\n\x1A" + std::string(200, 'z');
+  WriteFile(path_, before);
+  const CliRun run = RunCli({"-f", path_, "learn", "-"}, "b\n");
+  // Written as typing would write it, but not a success: the next load loses it.
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadFile(path_), before + "b\r\n");
+  EXPECT_EQ(run.err, "murlind-cli: в файле с фразами далеко от конца стоит Ctrl-Z: новые фразы записаны за ним, и при "
+                     "следующей загрузке их не будет видно\n");
+}
+
 TEST_F(LearnExport, ExportThenLearnIntoAnEmptyVocabularyGivesBackTheSamePhrases) {
   // Phrases a loaded file can hold that one text line cannot: a lone LF,
   // a NUL, the escape's own mark, an empty phrase; a phrase typed twice; and

@@ -143,7 +143,7 @@ class CommandsTest : public QObject {
     // A mnemonic clicks its button after a short animation, not at once.
     const Answer altN = [](QMessageBox* box) {
       PressKey(box, Qt::Key_N, Qt::AltModifier);
-      QTest::qWaitFor([box] { return !box->isVisible(); });
+      QVERIFY(QTest::qWaitFor([box] { return !box->isVisible(); }));
     };
     const Answer escape = [](QMessageBox* box) { PressKey(box, Qt::Key_Escape); };
     const Answer closeBox = [](QMessageBox* box) { box->close(); };
