@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <ranges>
 
 #include "core/input_rule.h"
 #include "core/word_search.h"
@@ -87,7 +86,7 @@ std::optional<NodeIndex> PhraseScores::Best() const {
   if (listedAll_)
     std::ranges::for_each(listed_, consider);
   else
-    std::ranges::for_each(std::views::iota(NodeIndex{1}, size_), consider);
+    for (NodeIndex i = 1; i < size_; ++i) consider(i);  // clang 14 cannot build views::iota with libstdc++ 12
   if (bestScore == 0) return std::nullopt;
   return best;
 }
