@@ -79,6 +79,28 @@ TEST_F(ReplyTest, ScoresDoNotWrap) {
   EXPECT_EQ(scores_[2], 65536u);
 }
 
+// The scores are kept from one exchange to the next and the next clears only
+// what the last one scored: neither an erase nor a reload of a smaller or a
+// larger memory may leave a stale score behind.
+TEST_F(ReplyTest, HeldScoresFollowAnEraseAndAReload) {
+  std::vector<std::string> many;
+  for (int i = 0; i < 300; ++i) many.push_back("cat " + std::to_string(i));
+  many.push_back("q");
+  std::string file;
+  for (const auto& p : many) file += p + "\r\n";
+  LoadFrom(file);
+  EXPECT_EQ(Exchange("cat"), "cat 0");  // every phrase scored: too many to list
+  memory_.ClearPhrases();
+  EXPECT_EQ(Exchange("dog"), "dog");
+  LoadFrom(Lines({"a", "b", "x", "q"}));
+  EXPECT_EQ(Exchange("x"), "x");
+  EXPECT_EQ(scores_[3], 1u);
+  for (NodeIndex i : {1, 2, 4}) EXPECT_EQ(scores_[i], 0u) << i;
+  LoadFrom(file);
+  EXPECT_EQ(Exchange("7"), "cat 7");
+  for (NodeIndex i = 1; i <= 300; ++i) EXPECT_EQ(scores_[i], std::to_string(i - 1).find('7') != std::string::npos ? 1u : 0u) << i;
+}
+
 TEST_F(ReplyTest, CaseMattersAndNoMatchFallsBackToChance) {
   LoadFrom(Lines({std::string("собака"_cp), std::string("кот спит"_cp)}));
   const std::string answer = Exchange(std::string("Кот"_cp));
