@@ -177,7 +177,7 @@ bool AutomatonIsCheaper(std::span<const ScoredWord> words, const Sample& sample,
 std::size_t DenseCells(std::span<const ScoredWord> words) {
   std::size_t bytes = 0;
   for (const ScoredWord& w : words) bytes += w.word.size();
-  return std::clamp<std::size_t>(bytes * 64, std::size_t{1} << 16, std::size_t{1} << 20);
+  return std::clamp<std::size_t>(bytes * 64, std::size_t{1} << 16, std::size_t{1} << 22);
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ WordAutomaton::WordAutomaton(std::span<const ScoredWord> words, std::size_t dens
       path.push_back(state);
     }
     weight[path[word.size()]] += w->weight;  // a word given twice counts twice
+    longest_ = std::max<std::uint64_t>(longest_, word.size());
     previous = word;
   }
   const std::size_t n = parent.size();
@@ -302,8 +303,97 @@ void WordAutomaton::Run(Stream* streams, const char* bytes, const std::uint64_t*
   }
 }
 
+// One long node in four parts side by side. Each part after the first
+// reads the bytes before it that a word ending inside it may start in, but
+// notes only words that end inside it; the parts share their record of the
+// words that counted, since they all count for the one node.
+template <bool kAllDense>
+void WordAutomaton::ScoreLongNode(const char* bytes, const std::uint64_t* starts, std::size_t node,
+                                  ScoreSink& sink) const {
+  constexpr int kParts = 4;
+  const std::uint64_t from = starts[node], to = starts[node + 1];
+  std::vector<std::size_t> lastNode(states(), kNoNode);
+  Stream shared;
+  shared.starts = starts;
+  shared.node = node;
+  shared.lastNode = lastNode.data();
+  shared.coldLeft = cold_;
+  const Cell* const table = table_.data();
+  auto step = [&](Cell cell, unsigned char byte) -> Cell {
+    const std::uint32_t at = cell & kCode;
+    if (kAllDense || at < denseEnd_) [[likely]]
+      return table[at + class_[byte]];
+    return Next(StateOf(at), class_[byte]);
+  };
+  Cell cell[kParts];
+  std::uint32_t seen = 0;
+  const unsigned char* at[kParts];
+  std::uint64_t length[kParts];
+  for (int k = 0; k < kParts; ++k) {
+    const std::uint64_t start = from + (to - from) / kParts * static_cast<std::uint64_t>(k);
+    const std::uint64_t stop = k + 1 < kParts ? from + (to - from) / kParts * static_cast<std::uint64_t>(k + 1) : to;
+    cell[k] = 0;
+    for (std::uint64_t p = start - std::min<std::uint64_t>(start - from, longest_ - 1); p < start; ++p)
+      cell[k] = step(cell[k], static_cast<unsigned char>(bytes[p]));
+    at[k] = reinterpret_cast<const unsigned char*>(bytes + start);
+    length[k] = stop - start;
+  }
+  constexpr std::uint64_t kStretch = 256;
+  Cell found[kStretch * kParts];
+  std::uint64_t done = 0;
+  const std::uint64_t together = length[0];  // the last part may be a few bytes longer
+  while (done < together) {
+    const std::uint64_t stretch = std::min(together - done, kStretch);
+    std::size_t n = 0;
+    for (std::uint64_t i = done; i < done + stretch; ++i) {
+#pragma GCC unroll 4
+      for (int k = 0; k < kParts; ++k) {
+        cell[k] = step(cell[k], at[k][i]);
+        seen |= HotOf(cell[k]);
+        if (cell[k] & kCold) [[unlikely]]
+          found[n++] = cell[k];
+      }
+    }
+    for (std::size_t e = 0; e < n; ++e) Found(shared, found[e], sink);
+    done += stretch;
+    if (seen == allHot_ && shared.coldLeft == 0) break;  // every word has counted
+  }
+  for (int k = 0; k < kParts && !(seen == allHot_ && shared.coldLeft == 0); ++k) {
+    for (std::uint64_t i = done; i < length[k]; ++i) {
+      cell[k] = step(cell[k], at[k][i]);
+      seen |= HotOf(cell[k]);
+      if (cell[k] & kCold) Found(shared, cell[k], sink);
+    }
+  }
+  shared.seen = seen;
+  AddHot(shared, sink);
+}
+
 void WordAutomaton::Score(std::string_view bytes, const std::uint64_t* starts, std::size_t first, std::size_t last,
                           ScoreSink& sink) const {
+  if (first >= last) return;
+  // A node that holds a quarter of the bytes or more goes in parts of its
+  // own; the nodes between such nodes go as usual.
+  constexpr std::uint64_t kLongNode = 1u << 16;
+  const std::uint64_t total = starts[last] - starts[first];
+  if (total >= 4 * kLongNode) {
+    for (std::size_t i = first; i < last; ++i) {
+      const std::uint64_t length = starts[i + 1] - starts[i];
+      if (length >= kLongNode && length >= total / 4) {
+        ScoreRange(bytes, starts, first, i, sink);
+        if (dense_ == states())
+          ScoreLongNode<true>(bytes.data(), starts, i, sink);
+        else
+          ScoreLongNode<false>(bytes.data(), starts, i, sink);
+        first = i + 1;
+      }
+    }
+  }
+  ScoreRange(bytes, starts, first, last, sink);
+}
+
+void WordAutomaton::ScoreRange(std::string_view bytes, const std::uint64_t* starts, std::size_t first,
+                               std::size_t last, ScoreSink& sink) const {
   if (first >= last) return;
   const std::uint64_t begin = starts[first], end = starts[last];
   if (begin == end) return;

@@ -79,6 +79,10 @@ class WordAutomaton {
   struct Stream;
   template <bool kAllDense, bool kAnyCold, int kStreams>
   void Run(Stream* streams, const char* bytes, const std::uint64_t* starts, ScoreSink& sink) const;
+  template <bool kAllDense>
+  void ScoreLongNode(const char* bytes, const std::uint64_t* starts, std::size_t node, ScoreSink& sink) const;
+  void ScoreRange(std::string_view bytes, const std::uint64_t* starts, std::size_t first, std::size_t last,
+                  ScoreSink& sink) const;
   void Found(Stream& s, Cell cell, ScoreSink& sink) const;
   void EndNode(Stream& s, ScoreSink& sink) const;
   void AddHot(Stream& s, ScoreSink& sink) const;
@@ -103,6 +107,7 @@ class WordAutomaton {
   std::uint64_t hotWeight_[kHot] = {};
   std::uint32_t allHot_ = 0;  // a bit for every hot word
   std::size_t cold_ = 0;      // how many words are not hot
+  std::uint64_t longest_ = 0; // the longest word's bytes
 };
 
 }  // namespace murlind::search

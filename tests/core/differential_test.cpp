@@ -463,6 +463,27 @@ std::vector<Family> Families() {
     }
     f.push_back({"ManyDistinctWords", phrases, Joined(words)});
   }
+  {
+    // One phrase of most of the bytes, searched in parts side by side, with
+    // words around the parts' seams, and short phrases before and after it.
+    Rng rng(12);
+    auto text = [&](std::size_t n) {
+      std::string t;
+      for (std::size_t i = 0; i < n; ++i) t += "abcdefgh "[rng.Below(9)];
+      return t;
+    };
+    std::vector<std::string> phrases;
+    for (int i = 0; i < 150; ++i) phrases.push_back(text(rng.Below(30)));
+    const std::string big = text(300'001);
+    phrases.push_back(big);
+    for (int i = 0; i < 150; ++i) phrases.push_back(text(rng.Below(30)));
+    std::vector<std::string> words;
+    for (std::size_t seam : {big.size() / 4, big.size() / 2, big.size() / 4 * 3})
+      for (std::size_t back = 1; back <= 14; back += 3) words.push_back(big.substr(seam - back, 1 + back + back % 5));
+    for (int i = 0; i < 60; ++i) words.push_back(big.substr(rng.Below(big.size() - 12), 1 + rng.Below(12)));
+    words.push_back("hhhhhhhhhhhhhhhhhhhhhhhh");
+    f.push_back({"OneLongPhraseAmongShortOnes", phrases, Joined(words)});
+  }
   return f;
 }
 
