@@ -2,6 +2,7 @@
 // Blocks for GrowingArray: anonymous mappings grown by mremap on Linux, realloc elsewhere.
 #include "core/growing_array.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #if defined(__linux__)
@@ -16,7 +17,9 @@ namespace murlind::growing_block {
 namespace {
 std::size_t RoundToPages(std::size_t bytes) {
   static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  if (bytes > static_cast<std::size_t>(-1) - page) throw std::bad_alloc();
+  // No object may be larger than a pointer difference can span; asking the
+  // kernel for more only tests its arithmetic (and breaks valgrind's).
+  if (bytes > static_cast<std::size_t>(PTRDIFF_MAX) - page) throw std::bad_alloc();
   return (bytes + page - 1) / page * page;
 }
 }  // namespace
