@@ -105,6 +105,13 @@ QString Describe(const State& s) {
 
 // Qt's box and ours, each in a window of its own with the main window's
 // font, so that moving the focus in one never touches the other.
+int DifferingPixels(const QImage& a, const QImage& b) {
+  int differing = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+  return differing;
+}
+
 class Pair {
  public:
   Pair() {
@@ -115,6 +122,18 @@ class Pair {
   QLineEdit* qt() { return qt_; }
   EditBox* ours() { return ours_; }
   QList<QWidget*> boxes() { return {qt_, ours_}; }
+
+  // Both boxes as each looks with the focus, its cursor just shown.
+  bool GrabFocused(QImage (&seen)[2]) {
+    for (int i = 0; i < 2; ++i) {
+      QWidget* box = boxes()[i];
+      box->window()->activateWindow();
+      if (!QTest::qWaitForWindowActive(box->window())) return false;
+      QApplication::processEvents();
+      seen[i] = box->grab().toImage();
+    }
+    return true;
+  }
 
   // Runs `script` on both; the first step where they part, or nothing.
   QString Run(const Script& script) {
@@ -303,24 +322,12 @@ class EditBoxBehaviourTest : public QObject {
   void looksLikeQtsBox() {
     Pair pair;
     QVERIFY(pair.Run({Type("кот спит"), Key(Qt::Key_Left, Qt::ShiftModifier), Key(Qt::Key_Left, Qt::ShiftModifier)}).isEmpty());
-    // Each seen with the focus, its cursor just shown.
     QImage seen[2];
-    for (int i = 0; i < 2; ++i) {
-      QWidget* box = pair.boxes()[i];
-      box->window()->activateWindow();
-      QVERIFY(QTest::qWaitForWindowActive(box->window()));
-      QApplication::processEvents();
-      seen[i] = box->grab().toImage();
-    }
-    const QImage& qt = seen[0];
-    const QImage& ours = seen[1];
-    QCOMPARE(ours.size(), qt.size());
-
-    int differing = 0;
-    for (int y = 0; y < qt.height(); ++y)
-      for (int x = 0; x < qt.width(); ++x) differing += qt.pixel(x, y) != ours.pixel(x, y);
+    QVERIFY(pair.GrabFocused(seen));
+    QCOMPARE(seen[1].size(), seen[0].size());
     // The same frame, text and selection; at most a row of the highlight's edge apart.
-    QVERIFY2(differing <= qt.width() / 10, qPrintable(QString::number(differing)));
+    const int differing = DifferingPixels(seen[0], seen[1]);
+    QVERIFY2(differing <= seen[0].width() / 10, qPrintable(QString::number(differing)));
   }
 
   void whatIsComposedIsShownAsInQtsBox() {
@@ -328,16 +335,8 @@ class EditBoxBehaviourTest : public QObject {
     QVERIFY(pair.Run({Type("кот "), Compose("", "спи")}).isEmpty());
     QCOMPARE(pair.ours()->text(), QStringLiteral("кот "));
     QImage seen[2];
-    for (int i = 0; i < 2; ++i) {
-      QWidget* box = pair.boxes()[i];
-      box->window()->activateWindow();
-      QVERIFY(QTest::qWaitForWindowActive(box->window()));
-      QApplication::processEvents();
-      seen[i] = box->grab().toImage();
-    }
-    int differing = 0;
-    for (int y = 0; y < seen[0].height(); ++y)
-      for (int x = 0; x < seen[0].width(); ++x) differing += seen[0].pixel(x, y) != seen[1].pixel(x, y);
+    QVERIFY(pair.GrabFocused(seen));
+    const int differing = DifferingPixels(seen[0], seen[1]);
     QVERIFY2(differing <= seen[0].width() / 10, qPrintable(QString::number(differing)));
   }
 
