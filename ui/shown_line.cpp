@@ -86,13 +86,20 @@ QTextDocumentFragment JoinedSelection(const QTextCursor& selection) {
   QTextDocument joined;
   joined.setUndoRedoEnabled(false);
   QTextCursor cursor(&joined);
+  // All of it in one edit block, taking the fragment too: outside one, each
+  // edit or move of a cursor finds its place on a line, which breaks its
+  // whole block into runs of text again; the joined block grows with each
+  // cut, and a megabyte took seconds.
+  cursor.beginEditBlock();
   cursor.insertFragment(selection.selection());
   const int start = selection.selectionStart();
   ForEachCutBackwards(selection, [&](const QTextBlock& block) {
     cursor.setPosition(block.position() - 1 - start);
     cursor.deleteChar();
   });
-  return QTextDocumentFragment(&joined);
+  const QTextDocumentFragment fragment(&joined);
+  cursor.endEditBlock();
+  return fragment;
 }
 
 QMimeData* JoinedMimeData(const QTextCursor& selection) {
