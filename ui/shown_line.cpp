@@ -8,8 +8,14 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <QTimer>
 
+#include <exception>
+#include <optional>
 #include <utility>
+#include <vector>
+
+#include "ui/guarded.h"
 
 namespace murlind::ui {
 namespace {
@@ -17,15 +23,77 @@ namespace {
 // The user state of a block that continues the line of the block above it.
 constexpr int kContinuedBlock = 1;
 
-// The blocks of the selection that begin at a display cut, last first.
-template <class OnBlock>
-void ForEachCutBackwards(const QTextCursor& selection, OnBlock onBlock) {
+// Where the display's cuts are in `selection`, counted from its start, last
+// first: the paragraph separator in front of each block that continues the
+// one above it.
+std::vector<int> CutsIn(const QTextCursor& selection) {
+  std::vector<int> cuts;
   const int start = selection.selectionStart();
   for (QTextBlock block = selection.document()->findBlock(selection.selectionEnd());
        block.isValid() && block.position() > start; block = block.previous()) {
-    if (block.userState() == kContinuedBlock) onBlock(block);
+    if (block.userState() == kContinuedBlock) cuts.push_back(block.position() - 1 - start);
   }
+  return cuts;
 }
+
+// `piece` without the paragraph separators at `cuts`, last first.
+QTextDocumentFragment Joined(const QTextDocumentFragment& piece, const std::vector<int>& cuts) {
+  // A document without a layout of its own, so editing it lays nothing out.
+  QTextDocument joined;
+  joined.setUndoRedoEnabled(false);
+  QTextCursor cursor(&joined);
+  // All of it in one edit block, taking the fragment too: outside one, each
+  // edit or move of a cursor finds its place on a line, which breaks its
+  // whole block into runs of text again; the joined block grows with each
+  // cut, and a megabyte took seconds.
+  cursor.beginEditBlock();
+  cursor.insertFragment(piece);
+  for (const int cut : cuts) {
+    cursor.setPosition(cut);
+    cursor.deleteChar();
+  }
+  const QTextDocumentFragment fragment(&joined);
+  cursor.endEditBlock();
+  return fragment;
+}
+
+const QString kPlainText = QStringLiteral("text/plain");
+const QString kHtml = QStringLiteral("text/html");
+
+// Keeps the selection as Qt's own text boxes do, and joins it only when a
+// program asks for its text: under X11 every change of the selection makes
+// a copy for the primary selection, which is mostly never read.
+class JoinedOnRequest : public QMimeData {
+ public:
+  explicit JoinedOnRequest(const QTextCursor& selection) : piece_(selection.selection()), cuts_(CutsIn(selection)) {}
+
+  QStringList formats() const override { return {kPlainText, kHtml}; }
+
+ protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+    if (mimeType != kPlainText && mimeType != kHtml) return QMimeData::retrieveData(mimeType, type);
+    if (!joined_) {
+      try {
+        const QTextDocumentFragment joined = Joined(piece_, cuts_);
+        joined_.emplace(joined.toPlainText(), joined.toHtml());
+      } catch (...) {
+        // Another program's paste asks from inside Qt's own event handling,
+        // which no exception may cross: it gets nothing, and the error box
+        // says why once Qt is back in its event loop.
+        RunGuarded([error = std::current_exception()] {
+          QTimer::singleShot(0, qApp, [error] { RunGuarded([&] { std::rethrow_exception(error); }); });
+        });
+        return {};
+      }
+    }
+    return mimeType == kPlainText ? joined_->first : joined_->second;
+  }
+
+ private:
+  QTextDocumentFragment piece_;
+  std::vector<int> cuts_;
+  mutable std::optional<std::pair<QString, QString>> joined_;  // plain, HTML
+};
 
 }  // namespace
 
@@ -82,33 +150,10 @@ void AppendShownLine(QPlainTextEdit& box, QString line) {
 }
 
 QTextDocumentFragment JoinedSelection(const QTextCursor& selection) {
-  // A document without a layout of its own, so editing it lays nothing out.
-  QTextDocument joined;
-  joined.setUndoRedoEnabled(false);
-  QTextCursor cursor(&joined);
-  // All of it in one edit block, taking the fragment too: outside one, each
-  // edit or move of a cursor finds its place on a line, which breaks its
-  // whole block into runs of text again; the joined block grows with each
-  // cut, and a megabyte took seconds.
-  cursor.beginEditBlock();
-  cursor.insertFragment(selection.selection());
-  const int start = selection.selectionStart();
-  ForEachCutBackwards(selection, [&](const QTextBlock& block) {
-    cursor.setPosition(block.position() - 1 - start);
-    cursor.deleteChar();
-  });
-  const QTextDocumentFragment fragment(&joined);
-  cursor.endEditBlock();
-  return fragment;
+  return Joined(selection.selection(), CutsIn(selection));
 }
 
-QMimeData* JoinedMimeData(const QTextCursor& selection) {
-  const QTextDocumentFragment joined = JoinedSelection(selection);
-  auto* data = new QMimeData;
-  data->setText(joined.toPlainText());
-  data->setHtml(joined.toHtml());
-  return data;
-}
+QMimeData* JoinedMimeData(const QTextCursor& selection) { return new JoinedOnRequest(selection); }
 
 std::optional<QTextCursor> WholeLineOf(const QTextCursor& blockSelection) {
   const QTextDocument* document = blockSelection.document();

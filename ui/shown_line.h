@@ -44,7 +44,7 @@ void AppendShownLine(QPlainTextEdit& box, QString line);
 QTextDocumentFragment JoinedSelection(const QTextCursor& selection);
 
 // What copying `selection` puts on the clipboard: the joined text, plain and
-// as HTML.
+// as HTML, made when first asked for.
 QMimeData* JoinedMimeData(const QTextCursor& selection);
 
 // Qt's triple click selects one block. When `blockSelection` is such a block

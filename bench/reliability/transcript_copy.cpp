@@ -87,7 +87,10 @@ int RunOneSize(int argc, char** argv, const std::string& folder, std::size_t meg
     RepaintWhatChanged();
   });
   const double copyAllMs = Timed([&] { QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier); });
-  if (!ClipboardHolds(shownLine)) return 1;
+  // What a program pasting it reads, text and HTML.
+  bool holdsLine = false;
+  const double readCopyMs = Timed([&] { holdsLine = ClipboardHolds(shownLine); });
+  if (!holdsLine) return 1;
 
   // A triple click on a piece of the line halfway down it.
   const int blocks = memo->document()->blockCount();
@@ -113,9 +116,9 @@ int RunOneSize(int argc, char** argv, const std::string& folder, std::size_t meg
 
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
-  std::printf("%zu MB line in %d blocks: append %.1f ms, ShownText %.1f ms, select all %.1f ms, copy all %.1f ms, "
+  std::printf("%zu MB line in %d blocks: append %.1f ms, ShownText %.1f ms, select all %.1f ms, copy all %.1f ms, reading the copy %.1f ms, "
               "third click %.1f ms, copy the line %.1f ms, Shift+Up %.1f ms, save %.1f ms; peak RSS %.0f MB\n",
-              megabytes, blocks, appendMs, shownTextMs, selectAllMs, copyAllMs, thirdClickMs, copyLineMs, shiftUpMs,
+              megabytes, blocks, appendMs, shownTextMs, selectAllMs, copyAllMs, readCopyMs, thirdClickMs, copyLineMs, shiftUpMs,
               saveMs,
               static_cast<double>(usage.ru_maxrss) / 1024.0);
   std::fflush(stdout);

@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A transcript line that runs out of memory on its way in: at whichever
 // allocation it fails, the kept bytes (what a save writes) and the display
-// still hold the same lines, and the next line goes in whole.
+// still hold the same lines, and the next line goes in whole. A copy of a
+// long line read without memory gives nothing and says why.
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 #include <new>
 #include <string>
 
 #include "tests/support/cp1251_literal.h"
 #include "tests/ui/failing_malloc.h"
+#include "tests/ui/modal_script.h"
 #include "tests/ui/window_test_main.h"
 #include "ui/cp1251.h"
 #include "ui/shown_line.h"
@@ -100,6 +106,32 @@ class TranscriptOutOfMemoryTest : public QObject {
     }
     // Each failure point was reached, and some of them stopped the append.
     QVERIFY2(failures > 0, "no allocation failure ever reached the transcript");
+  }
+
+  // The copy is joined when a program first reads it, which under X11 is
+  // another program's paste, inside Qt's own event handling.
+  void aCopyReadWithoutMemoryGivesNothingAndTheBoxSaysWhy() {
+    if (!kAllocationsCanFail) QSKIP("a sanitizer owns malloc in this build");
+    const std::string line = LongLine(1 << 20);
+    Transcript memo;
+    memo.AppendLine(line);
+    memo.selectAll();
+    memo.copy();
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(copied);
+
+    FailAllocation(1, kBig);
+    const QString text = copied->text();
+    QVERIFY(StopFailingAllocations());
+    QCOMPARE(text, QString());
+    SeenBox seen;
+    ModalScript script;
+    script.ThenBox(&seen, Qt::Key_Return);
+    QTRY_VERIFY2(script.Finished(), qPrintable(script.unexpected().join(u'\n')));
+    QCOMPARE(seen.text, QStringLiteral("Out of memory."));
+
+    QCOMPARE(copied->text(), murlind::ui::FromCp1251(line));
+    QCOMPARE(QTextDocumentFragment::fromHtml(copied->html()).toPlainText(), murlind::ui::FromCp1251(line));
   }
 };
 
