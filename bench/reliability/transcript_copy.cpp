@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/corpus.h"
+#include "bench/reliability/each_size.h"
 #include "bench/reliability/pasted_text.h"
 #include "core/cp1251_text.h"
 #include "ui/application.h"
@@ -130,27 +131,10 @@ int RunOneSize(int argc, char** argv, const std::string& folder, std::size_t meg
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  std::vector<std::size_t> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
-  if (sizes.empty()) sizes = {1, 10};
-
-  std::string folder = "/dev/shm/murlind-copy-XXXXXX";
-  if (!::mkdtemp(folder.data())) return 1;
-  int status = 0;
-  for (const std::size_t megabytes : sizes) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      int childArgc = 1;
-      ::_exit(RunOneSize(childArgc, argv, folder, megabytes));
-    }
-    int childStatus = 0;
-    ::waitpid(child, &childStatus, 0);
-    if (!WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0) {
-      std::fprintf(stderr, "%zu MB: failed\n", megabytes);
-      status = 1;
-    }
-  }
-  ::unlink((folder + "/fraz.fra").c_str());
-  ::rmdir(folder.c_str());
-  return status;
+  return murlind::bench::RunEachSizeInAChild(
+      "copy", murlind::bench::SizesFromArguments(argc, argv, {1, 10}),
+      [argv](const std::string& folder, std::size_t megabytes, bool) {
+        int childArgc = 1;
+        return RunOneSize(childArgc, argv, folder, megabytes);
+      });
 }
