@@ -9,7 +9,6 @@
 
 #include "cli/line_escape.h"
 #include "cli/text_lines.h"
-#include "core/input_rule.h"
 #include "tests/cli/iconv_text.h"
 
 namespace murlind::cli {
@@ -92,34 +91,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"EscapeCutShort", "\\:b\\\n", 1,
                               "после \\: обратная косая черта без \\\\, \\n, \\r или \\0 за ней"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-struct OneLineCase {
-  const char* name;
-  std::string typed;
-  std::string line;
-};
-
-class OneLine : public ::testing::TestWithParam<OneLineCase> {};
-
-// The rule every typed line goes through, in place and as a copy.
-TEST_P(OneLine, LineBreaksBecomeOneSpaceAndCtrlZAQuestionMark) {
-  std::string text = GetParam().typed;
-  text.resize(MakeOneLine(text.data(), text.size()));
-  EXPECT_EQ(text, GetParam().line);
-  EXPECT_EQ(OneLineInput(GetParam().typed), GetParam().line);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, OneLine,
-                         ::testing::Values(OneLineCase{"Plain", "кот спит", "кот спит"},
-                                           OneLineCase{"CrLf", "a\r\nb", "a b"},
-                                           OneLineCase{"LoneCr", "a\rb", "a b"},
-                                           OneLineCase{"LoneLf", "a\nb", "a b"},
-                                           OneLineCase{"LfThenCrIsTwoBreaks", "a\n\rb", "a  b"},
-                                           OneLineCase{"TwoCrLfs", "\r\n\r\n", "  "},
-                                           OneLineCase{"CtrlZ", "a\x1A" "b\x1A", "a?b?"},
-                                           OneLineCase{"NulStays", std::string("a\0b", 3), std::string("a\0b", 3)},
-                                           OneLineCase{"Empty", "", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 class ExportLine : public ::testing::TestWithParam<std::string> {};
 

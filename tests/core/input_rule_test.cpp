@@ -25,8 +25,12 @@ struct RuleCase {
 
 class OneLine : public ::testing::TestWithParam<RuleCase> {};
 
+// As a copy for the window's exchange, in place for murlind-cli's learn.
 TEST_P(OneLine, TurnsBreaksIntoSpacesAndCtrlZIntoQuestionMarks) {
   EXPECT_EQ(OneLineInput(GetParam().typed), GetParam().line);
+  std::string text = GetParam().typed;
+  text.resize(MakeOneLine(text.data(), text.size()));
+  EXPECT_EQ(text, GetParam().line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
