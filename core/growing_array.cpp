@@ -29,6 +29,13 @@ void* Grow(void* block, std::size_t oldBytes, std::size_t& bytes) {
   void* grown = block ? ::mremap(block, oldBytes, size, MREMAP_MAYMOVE)
                       : ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (grown == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  // The search reaches phrases, offsets and signatures at random: in small
+  // pages nearly every such reach would also miss the address cache.
+  // A hint only; a kernel that refuses it changes nothing.
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  if (size >= 2 * kHuge) ::madvise(grown, size, MADV_HUGEPAGE);
+#endif
   bytes = size;
   return grown;
 }

@@ -3,6 +3,7 @@
 #include "core/phrase_memory.h"
 
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 #include "core/io_error.h"
@@ -19,6 +20,7 @@ PhraseMemory::PhraseMemory(std::pair<PhraseFolder, std::string> file)
     : folder_(std::move(file.first)), name_(std::move(file.second)) {}
 
 void PhraseMemory::LoadPhrases() {
+  Settle();  // its thread reads the buffers this load replaces
   // The greeting is the oldest node, so its bytes come first.
   GrowingArray<char> buf;
   buf.Append(kGreeting.data, kGreeting.size);
@@ -30,11 +32,33 @@ void PhraseMemory::LoadPhrases() {
                                     failure == 0 ? BytesEnd::kEndOfFile : BytesEnd::kReadFailed, starts);
   starts.PushBack(end);
   buf.Shrink(end);
+  PhraseSignatures signatures;
+  signatures.Reserve(starts.size() - 1);
 
   bytes_ = std::move(buf);
   starts_ = std::move(starts);
   count_ = static_cast<Count>(size());
+  // A big memory answers as soon as it is read; its signatures follow on
+  // another core, as they take about as long again. A small one, or one
+  // without a thread, has them built here.
+  const char* bytes = bytes_.data();
+  const std::uint64_t* offsets = starts_.data();
+  const std::size_t nodes = size();
+  auto build = [bytes, offsets, nodes](PhraseSignatures made) {
+    made.AddAll(bytes, offsets, nodes);
+    return made;
+  };
+  constexpr std::size_t kWorthAThread = std::size_t{8} << 20;
+  try {
+    if (bytes_.size() >= kWorthAThread) building_ = std::async(std::launch::async, build, std::move(signatures));
+  } catch (const std::system_error&) {
+  }
+  if (!building_.valid()) signatures_ = build(std::move(signatures));
   if (failure != 0) throw IoError(failure);
+}
+
+void PhraseMemory::Settle() const {
+  if (building_.valid()) signatures_ = building_.get();
 }
 
 bool PhraseMemory::FindPhrase(std::string_view input) const {
@@ -77,22 +101,30 @@ void PhraseMemory::ClearPhrases() {
 }
 
 void PhraseMemory::ForgetAllButGreeting() {
+  Settle();
   GrowingArray<char> bytes;
   bytes.Append(kGreeting.data, kGreeting.size);
   GrowingArray<std::uint64_t> starts;
   starts.PushBack(0);
   starts.PushBack(kGreeting.size);
+  PhraseSignatures signatures;
+  signatures.Reserve(1);
+  signatures.Add(kGreeting.view(), {});
   bytes_ = std::move(bytes);
   starts_ = std::move(starts);
+  signatures_ = std::move(signatures);
   count_ = 0;
 }
 
 void PhraseMemory::ReserveNode(std::size_t length) {
+  Settle();
   bytes_.Reserve(bytes_.size() + length);
   starts_.Reserve(starts_.size() + 1);
+  signatures_.Reserve(size() + 1);
 }
 
 void PhraseMemory::AddNode(std::string_view text) noexcept {
+  signatures_.Add(text, this->text(size() - 1));
   bytes_.Append(text.data(), text.size());
   starts_.PushBack(bytes_.size());
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "core/cp1251_text.h"
 #include "core/growing_array.h"
+#include "core/phrase_signatures.h"
 #include "core/phrase_folder.h"
 
 namespace murlind {
@@ -70,10 +72,17 @@ class PhraseMemory {
   // [starts()[i], starts()[i + 1]).
   std::string_view bytes() const { return {bytes_.data(), bytes_.size()}; }
   std::span<const std::uint64_t> starts() const { return {starts_.data(), starts_.size()}; }
+  // Waits for the signatures when a load left them being built.
+  const PhraseSignatures& signatures() const {
+    Settle();
+    return signatures_;
+  }
 
  private:
   explicit PhraseMemory(std::pair<PhraseFolder, std::string> file);
   void ForgetAllButGreeting();
+  // Takes the signatures the last load started building, once they are done.
+  void Settle() const;
   // Makes room for one more node of `length` bytes; AddNode then cannot fail.
   void ReserveNode(std::size_t length);
   void AddNode(std::string_view text) noexcept;
@@ -84,6 +93,11 @@ class PhraseMemory {
   // costs memory in proportion to the phrase, not to the vocabulary.
   GrowingArray<char> bytes_;
   GrowingArray<std::uint64_t> starts_;  // size() + 1 entries when loaded
+  // One per node. A load builds them on a thread of their own, reading the
+  // bytes and offsets it leaves behind, which nothing changes until they are
+  // taken; a future's end waits for its thread, so it is destroyed first.
+  mutable PhraseSignatures signatures_;
+  mutable std::future<PhraseSignatures> building_;
   Count count_ = 0;
 };
 

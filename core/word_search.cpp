@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/word_search_automaton.h"
+#include "core/word_search_signatures.h"
 #include "core/word_search_detail.h"
 #include "core/word_search_kernel.h"
 #include "core/word_search_x86.h"
@@ -148,12 +150,14 @@ std::uint64_t LongestNode(const std::uint64_t* starts, std::size_t first, std::s
   return longest;
 }
 
-// Whether one pass of the automaton costs less than sweeping each word (or
-// group of words) and checking its candidates. Both figures are in units of
-// one automaton step per byte, as measured on this program's bench.
-bool AutomatonIsCheaper(std::span<const ScoredWord> words, const Sample& sample,
-                        const std::array<std::uint32_t, 256>& counts, double bytesPerNode, bool together) {
-  constexpr double kPassPerByte = 0.06;   // one vector sweep over a byte
+// Units of the costs below: one automaton step per byte, as measured on
+// this program's bench.
+constexpr double kPassPerByte = 0.06;  // one vector sweep over a byte
+
+// What sweeping each word (or group of words) and checking its candidates
+// costs, up to a little over `cap`: many words need not all be sampled.
+double SweepsCost(std::span<const ScoredWord> words, const Sample& sample, const std::array<std::uint32_t, 256>& counts,
+                  double bytesPerNode, bool together, double cap) {
   constexpr double kNodeByNode = 0.15;    // the same, node by node
   constexpr double kCandidate = 12;       // a filter hit: the word compared, maybe its node found
   constexpr double kComparedByte = 0.05;  // each further byte of a comparison
@@ -167,9 +171,16 @@ bool AutomatonIsCheaper(std::span<const ScoredWord> words, const Sample& sample,
       sweeps += kNodeByNode + compared;
     else
       sweeps += (together ? kPassPerByte / Group::kMax : kPassPerByte) + density * kCandidate + compared;
-    if (sweeps > 1) return true;  // and many words need not all be sampled
+    if (sweeps > cap) break;
   }
-  return false;
+  return sweeps;
+}
+
+// One automaton pass: its tables outgrow the caches as the input grows.
+double AutomatonCost(std::span<const ScoredWord> words) {
+  double bytes = 0;
+  for (const ScoredWord& w : words) bytes += static_cast<double>(w.word.size());
+  return 1 + bytes / 8000;
 }
 
 // The automaton's full rows: enough for every state of a typical input,
@@ -199,20 +210,57 @@ bool ScoreWords(const NodeRange& nodes, std::span<const ScoredWord> allWords, st
   if (words.empty()) return true;
   const std::size_t kMaxListed = (last - first) / 4 + 16;
 
+  const Plan plan = options.plan == Plan::kSignatures ? Plan::kChoose : options.plan;
+
   const std::uint64_t begin = starts[first], end = starts[last];
   const Sample sample(bytes.data(), begin, end);
   const auto counts = CountBytes(sample);
   const Kernel kernel = KernelRuns(options.kernel) ? options.kernel : Kernel::kPortable;
+  const double bytesPerNode = static_cast<double>(end - begin) / static_cast<double>(last - first);
+
+  // Words that few nodes may hold are looked for in those nodes alone, when
+  // that costs less than the search of them all together would.
+  bool listedAll = true;
+  if (nodes.signatures && (options.plan == Plan::kChoose || options.plan == Plan::kSignatures)) {
+    std::vector<SignaturePlan> plans = PlanSignatures(nodes, words, options.plan == Plan::kChoose);
+    std::vector<SignaturePlan> chosen;
+    std::vector<ScoredWord> rest;
+    const double cheap = options.plan == Plan::kSignatures ? std::numeric_limits<double>::infinity() : 1.0;
+    for (const SignaturePlan& p : plans) (p.k > 0 && p.passes < cheap ? chosen.push_back(p) : rest.push_back(p.word));
+    if (options.plan == Plan::kChoose && !chosen.empty()) {
+      // A word the bytes are swept for anyway costs a sweep far less than a pass.
+      if (!rest.empty()) {
+        std::erase_if(chosen, [&](const SignaturePlan& p) { return p.passes > 0.25 && (rest.push_back(p.word), true); });
+      }
+      double apart = 0;
+      for (const SignaturePlan& p : chosen) apart += p.passes * kPassPerByte;
+      const bool together = kernel == Kernel::kAvx2;
+      if (!rest.empty()) {
+        const double automaton = AutomatonCost(rest);
+        apart += std::min(automaton, SweepsCost(rest, sample, counts, bytesPerNode, together, automaton));
+      }
+      const double automaton = AutomatonCost(words);
+      if (apart >= std::min(automaton, SweepsCost(words, sample, counts, bytesPerNode, together, automaton))) {
+        chosen.clear();
+        rest = words;
+      }
+    }
+    if (!chosen.empty()) {
+      ScoreSink sink{score.data(), scored, kMaxListed, scored != nullptr};
+      ScoreSignatures(nodes, chosen, sink);
+      listedAll = sink.listing || !scored;
+      words = std::move(rest);
+      if (words.empty()) return listedAll;
+    }
+  }
   const bool automaton =
-      options.plan == Plan::kAutomaton ||
-      (options.plan == Plan::kChoose &&
-       AutomatonIsCheaper(words, sample, counts, static_cast<double>(end - begin) / static_cast<double>(last - first),
-                          kernel == Kernel::kAvx2));
+      plan == Plan::kAutomaton ||
+      (plan == Plan::kChoose && SweepsCost(words, sample, counts, bytesPerNode, kernel == Kernel::kAvx2, 1) > 1);
   if (automaton) {
     const WordAutomaton all(words, DenseCells(words));
     ScoreSink sink{score.data(), scored, kMaxListed, scored != nullptr};
     all.Score(bytes, starts.data(), first, last, sink);
-    return sink.listing || !scored;
+    return listedAll && (sink.listing || !scored);
   }
 
   void (*sweep)(Sweep&, const Haystack&, std::uint64_t) = SweepPortable;
@@ -239,7 +287,7 @@ bool ScoreWords(const NodeRange& nodes, std::span<const ScoredWord> allWords, st
     // as they lie too far apart to be in any cache.
     const double perNode = static_cast<double>(CountCandidates(sample, w.word, probeA, probeB)) / sampled *
                            static_cast<double>(end - begin) / static_cast<double>(last - first);
-    const bool byNode = options.plan == Plan::kChoose ? perNode * 8 > 1 : options.plan == Plan::kByNode;
+    const bool byNode = plan == Plan::kChoose ? perNode * 8 > 1 : plan == Plan::kByNode;
     const bool afterBlock = perNode * 8 <= 1;
     sweeps.push_back(
         Sweep{nullptr, m, w.weight, probeA, probeB, begin, first, starts[first + 1], end - m + 1, byNode, afterBlock});
@@ -257,8 +305,8 @@ bool ScoreWords(const NodeRange& nodes, std::span<const ScoredWord> allWords, st
   std::vector<Sweep> together;
   std::vector<Group> groups;
 #if defined(__x86_64__) || defined(__i386__)
-  if (sweep == SweepAvx2 && options.plan != Plan::kByPosition) {
-    auto joins = [&](const Sweep& s) { return !s.byNode && (s.scoreAfterBlock || options.plan == Plan::kTogether); };
+  if (sweep == SweepAvx2 && plan != Plan::kByPosition) {
+    auto joins = [&](const Sweep& s) { return !s.byNode && (s.scoreAfterBlock || plan == Plan::kTogether); };
     std::copy_if(sweeps.begin(), sweeps.end(), std::back_inserter(together), joins);
     std::erase_if(sweeps, joins);
     groups.resize((together.size() + Group::kMax - 1) / Group::kMax);
@@ -283,7 +331,7 @@ bool ScoreWords(const NodeRange& nodes, std::span<const ScoredWord> allWords, st
     hits.clear();
     std::erase_if(sweeps, [](const Sweep& s) { return s.pos >= s.endPos; });
   }
-  return sink.listing || !scored;
+  return listedAll && (sink.listing || !scored);
 }
 
 }  // namespace search

@@ -10,6 +10,8 @@
 
 namespace murlind {
 
+class PhraseSignatures;
+
 // One distinct word of the input and what it adds to every phrase holding
 // it: its length times the number of times the input holds it.
 struct ScoredWord {
@@ -24,6 +26,9 @@ struct NodeRange {
   std::string_view bytes;
   std::span<const std::uint64_t> starts;
   std::size_t first, last;
+  // Every node's byte pairs, from node 0 on, when they are kept: a word few
+  // nodes may hold is then looked for in those nodes alone.
+  const PhraseSignatures* signatures = nullptr;
 };
 
 // Adds each word's weight to the score of every node in the range whose

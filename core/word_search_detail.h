@@ -26,8 +26,10 @@ Kernel BestKernel() noexcept;
 // - kTogether: all words by position, up to eight in one sweep where the
 //   kernel can;
 // - kAutomaton: all words at once in one pass over the bytes, which suits
-//   many words, long ones, and bytes that repeat.
-enum class Plan { kChoose, kByPosition, kByNode, kTogether, kAutomaton };
+//   many words, long ones, and bytes that repeat;
+// - kSignatures: every word of two bytes or more in the nodes whose byte
+//   pairs may hold it, when the range has signatures; the rest as kChoose.
+enum class Plan { kChoose, kByPosition, kByNode, kTogether, kAutomaton, kSignatures };
 
 // How many bytes all swept words are searched in before the search moves
 // on, so that each word after the first finds them in the cache.

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Which byte pairs each node holds, kept column by column, so that the nodes
+// that may hold a word are the AND of a few columns rather than a pass over
+// every byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/growing_array.h"
+
+namespace murlind {
+
+class PhraseSignatures {
+ public:
+  // Nodes are kept in blocks, each column of a block a run of bits.
+  static constexpr std::size_t kBlockNodes = 4096;
+  static constexpr std::size_t kBlockWords = kBlockNodes / 64;
+  // Byte pairs are hashed into this many columns; a space is in no word, so
+  // a pair with one is in no column.
+  static constexpr unsigned kPairColumns = 256;
+  // One more column: the node's text is the same as the node's before it,
+  // as when a user says the same thing again.
+  static constexpr unsigned kSameAsPrevious = kPairColumns;
+  static constexpr unsigned kColumns = kPairColumns + 1;
+
+  static unsigned PairColumn(unsigned char first, unsigned char second) noexcept {
+    return ((static_cast<std::uint32_t>(first) << 8 | second) * 0x9E3779B1u) >> 24;
+  }
+
+  // Room for `nodes` nodes in all; Add then cannot fail. Throws std::bad_alloc.
+  void Reserve(std::size_t nodes);
+  // Adds the next node; `previous` is the text of the node before it, if any.
+  void Add(std::string_view text, std::string_view previous) noexcept;
+  // Adds nodes [0, nodes) of a memory, node i being bytes[starts[i],
+  // starts[i + 1]), to signatures that hold none yet, faster than one by one.
+  void AddAll(const char* bytes, const std::uint64_t* starts, std::size_t nodes) noexcept;
+  void Clear() noexcept;
+
+  std::size_t size() const noexcept { return size_; }
+  // The column's kBlockWords words for the block; bit i of word j is node
+  // block * kBlockNodes + j * 64 + i.
+  const std::uint64_t* Column(std::size_t block, unsigned column) const noexcept {
+    return bits_.data() + (block * kColumns + column) * kBlockWords;
+  }
+
+ private:
+  GrowingArray<std::uint64_t> bits_;  // whole blocks
+  std::size_t size_ = 0;
+};
+
+}  // namespace murlind

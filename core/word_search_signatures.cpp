@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The signature search: a word's candidates are the AND of its rarest
+// pair columns, each then checked against the node's text.
+#include "core/word_search_signatures.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace murlind::search {
+namespace {
+
+using Sig = PhraseSignatures;
+constexpr std::size_t kSampleBlocks = 16;
+constexpr std::uint64_t kAll = ~std::uint64_t{0};
+
+// The blocks [b0, b1) that the range [first, last) touches.
+struct Blocks {
+  std::size_t first, last, b0, b1;
+  explicit Blocks(const NodeRange& nodes)
+      : first(nodes.first),
+        last(nodes.last),
+        b0(nodes.first / Sig::kBlockNodes),
+        b1((nodes.last + Sig::kBlockNodes - 1) / Sig::kBlockNodes) {}
+  // The bits of the range's nodes in word w of the block.
+  std::uint64_t Range(std::size_t block, std::size_t w) const {
+    const std::size_t from = block * Sig::kBlockNodes + w * 64;
+    if (from + 64 <= first || from >= last) return 0;
+    std::uint64_t m = kAll;
+    if (first > from) m &= kAll << (first - from);
+    if (last < from + 64) m &= kAll >> (from + 64 - last);
+    return m;
+  }
+  bool Whole(std::size_t block) const {
+    return block * Sig::kBlockNodes >= first && (block + 1) * Sig::kBlockNodes <= last;
+  }
+};
+
+// Whether the text holds the word (of two bytes or more); `end` is the end
+// of the readable bytes the text lies in, which loads may reach.
+bool Holds(std::string_view text, std::string_view word, const char* end) {
+  const std::size_t m = word.size();
+  if (m > text.size()) return false;
+  const char* p = text.data();
+  const std::size_t last = text.size() - m;  // the last start
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Each start is tried on the word's first and last bytes sixteen at a time.
+  const __m128i first = _mm_set1_epi8(word[0]), final = _mm_set1_epi8(word[m - 1]);
+  for (; i <= last && static_cast<std::size_t>(end - (p + i)) >= m - 1 + 16; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + m - 1));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, final))));
+    if (last - i < 15) mask &= (2u << (last - i)) - 1;
+    for (; mask != 0; mask &= mask - 1) {
+      const char* at = p + i + static_cast<unsigned>(std::countr_zero(mask));
+      if (std::memcmp(at + 1, word.data() + 1, m - 2) == 0) return true;
+    }
+  }
+#else
+  (void)end;
+#endif
+  for (; i <= last; ++i)
+    if (p[i] == word[0] && p[i + m - 1] == word[m - 1] && std::memcmp(p + i + 1, word.data() + 1, m - 2) == 0)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<SignaturePlan> PlanSignatures(const NodeRange& nodes, std::span<const ScoredWord> words, bool estimate) {
+  const Sig& sig = *nodes.signatures;
+  const Blocks blocks(nodes);
+  const std::size_t spanBlocks = blocks.b1 - blocks.b0;
+  const std::size_t samples = std::min(spanBlocks, kSampleBlocks);
+  auto sampled = [&](std::size_t s) { return blocks.b0 + s * spanBlocks / samples; };
+
+  // How many sampled nodes each column holds, counted for the columns the words need.
+  std::array<std::int64_t, Sig::kPairColumns> density;
+  density.fill(-1);
+  auto densityOf = [&](unsigned c) {
+    if (density[c] < 0) {
+      density[c] = 0;
+      for (std::size_t s = 0; s < samples; ++s) {
+        const std::uint64_t* col = sig.Column(sampled(s), c);
+        for (std::size_t w = 0; w < Sig::kBlockWords; ++w) density[c] += std::popcount(col[w]);
+      }
+    }
+    return density[c];
+  };
+
+  // What a word costs, in bytes swept: checking a candidate about as much as
+  // sweeping 300 bytes, as its text and score are out of every cache, and
+  // reading a block's columns for it about 200.
+  const double pass = static_cast<double>(std::max<std::uint64_t>(nodes.starts[nodes.last] - nodes.starts[nodes.first], 1));
+  const double scale = static_cast<double>(nodes.last - nodes.first) / static_cast<double>(samples * Sig::kBlockNodes);
+  std::vector<SignaturePlan> plans;
+  plans.reserve(words.size());
+  std::vector<unsigned> cols;
+  for (const ScoredWord& w : words) {
+    SignaturePlan& p = plans.emplace_back();
+    p.word = w;
+    if (w.word.size() < 2) {
+      p.passes = std::numeric_limits<double>::infinity();
+      continue;
+    }
+    std::array<bool, Sig::kPairColumns> seen{};
+    cols.clear();
+    for (std::size_t i = 1; i < w.word.size(); ++i) {
+      const unsigned col = Sig::PairColumn(static_cast<unsigned char>(w.word[i - 1]), static_cast<unsigned char>(w.word[i]));
+      if (!seen[col]) cols.push_back(col);
+      seen[col] = true;
+    }
+    p.k = static_cast<unsigned>(std::min<std::size_t>(cols.size(), SignaturePlan::kMaxColumns));
+    std::partial_sort(cols.begin(), cols.begin() + p.k, cols.end(),
+                      [&](unsigned a, unsigned b) { return densityOf(a) < densityOf(b); });
+    std::copy_n(cols.begin(), p.k, p.columns.begin());
+    // The unused columns repeat the rarest, so every word ANDs four.
+    std::fill(p.columns.begin() + p.k, p.columns.end(), p.columns[0]);
+    if (!estimate) continue;
+    std::uint64_t found = 0;
+    for (std::size_t s = 0; s < samples; ++s) {
+      const std::size_t b = sampled(s);
+      const std::uint64_t *c0 = sig.Column(b, p.columns[0]), *c1 = sig.Column(b, p.columns[1]),
+                          *c2 = sig.Column(b, p.columns[2]), *c3 = sig.Column(b, p.columns[3]),
+                          *same = sig.Column(b, Sig::kSameAsPrevious);
+      for (std::size_t j = 0; j < Sig::kBlockWords; ++j)
+        found += static_cast<std::uint64_t>(std::popcount(c0[j] & c1[j] & c2[j] & c3[j] & ~same[j]));
+    }
+    p.passes = (static_cast<double>(found) * scale * 300 + static_cast<double>(spanBlocks) * 200) / pass;
+  }
+  return plans;
+}
+
+void ScoreSignatures(const NodeRange& nodes, std::span<SignaturePlan> plans, ScoreSink& sink) {
+  const Sig& sig = *nodes.signatures;
+  const Blocks blocks(nodes);
+  const char* bytes = nodes.bytes.data();
+  const char* const end = bytes + nodes.bytes.size();
+  const std::uint64_t* starts = nodes.starts.data();
+  for (SignaturePlan& p : plans) p.carry = 0;
+
+  // Block by block, so that the block's columns and texts are read from
+  // memory once for all words.
+  std::uint64_t range[Sig::kBlockWords], repeat[Sig::kBlockWords], candidates[Sig::kBlockWords];
+  for (std::size_t b = blocks.b0; b < blocks.b1; ++b) {
+    const std::size_t base = b * Sig::kBlockNodes;
+    const bool whole = blocks.Whole(b);
+    // A node with its predecessor's text holds what the predecessor holds,
+    // unless the predecessor lies outside the range.
+    const std::uint64_t* same = sig.Column(b, Sig::kSameAsPrevious);
+    bool repeats = false;
+    for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
+      range[j] = whole ? kAll : blocks.Range(b, j);
+      repeat[j] = same[j] & range[j];
+      if (base + j * 64 <= nodes.first && nodes.first < base + j * 64 + 64)
+        repeat[j] &= ~(std::uint64_t{1} << (nodes.first - base - j * 64));
+      repeats |= repeat[j] != 0;
+    }
+    for (SignaturePlan& p : plans) {
+      const std::uint64_t *c0 = sig.Column(b, p.columns[0]), *c1 = sig.Column(b, p.columns[1]),
+                          *c2 = sig.Column(b, p.columns[2]), *c3 = sig.Column(b, p.columns[3]);
+      std::uint64_t any = 0;
+      for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
+        candidates[j] = c0[j] & c1[j] & c2[j] & c3[j] & range[j] & ~repeat[j];
+        any |= candidates[j];
+      }
+      if (any == 0 && (!repeats || p.carry == 0)) {
+        p.carry = 0;
+        continue;
+      }
+      // The candidates' texts and scores lie apart: all of the block's are
+      // fetched before the first is read.
+      for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
+        for (std::uint64_t left = candidates[j]; left != 0; left &= left - 1) {
+          const std::size_t n = base + j * 64 + static_cast<unsigned>(std::countr_zero(left));
+          __builtin_prefetch(bytes + starts[n]);
+          __builtin_prefetch(sink.score + n, 1);
+        }
+      }
+      for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
+        const std::size_t at = base + j * 64;
+        std::uint64_t holds = 0;
+        for (std::uint64_t left = candidates[j]; left != 0; left &= left - 1) {
+          const unsigned i = static_cast<unsigned>(std::countr_zero(left));
+          const std::size_t n = at + i;
+          if (Holds({bytes + starts[n], starts[n + 1] - starts[n]}, p.word.word, end)) holds |= std::uint64_t{1} << i;
+        }
+        if (repeats) {
+          holds |= p.carry & repeat[j] & 1;
+          for (std::uint64_t grown; (grown = holds | ((holds << 1) & repeat[j])) != holds;) holds = grown;
+        }
+        p.carry = holds >> 63;
+        for (std::uint64_t left = holds; left != 0; left &= left - 1)
+          sink.Add(at + static_cast<unsigned>(std::countr_zero(left)), p.word.weight);
+      }
+    }
+  }
+}
+
+}  // namespace murlind::search

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Looking for words in the nodes whose byte-pair signatures may hold them.
+#pragma once
+
+#include <array>
+#include <span>
+#include <vector>
+
+#include "core/phrase_signatures.h"
+#include "core/word_search.h"
+#include "core/word_search_automaton.h"
+
+namespace murlind::search {
+
+// One word's search through the signatures: the columns its candidates must
+// be in, the rarest first.
+struct SignaturePlan {
+  static constexpr unsigned kMaxColumns = 4;  // more filter little more
+  ScoredWord word;
+  std::array<unsigned, kMaxColumns> columns{};
+  unsigned k = 0;      // none: a one-byte word, which no pair column holds
+  double passes = 0;   // its estimated cost, in sweeps over every byte of the range
+  std::uint64_t carry = 0;  // whether the node before the next block holds the word
+};
+
+// Plans each word; with `estimate`, also samples what each would cost.
+std::vector<SignaturePlan> PlanSignatures(const NodeRange& nodes, std::span<const ScoredWord> words, bool estimate);
+
+// Adds each planned word's weight to every node in the range that holds it.
+void ScoreSignatures(const NodeRange& nodes, std::span<SignaturePlan> plans, ScoreSink& sink);
+
+}  // namespace murlind::search
