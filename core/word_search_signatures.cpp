@@ -193,7 +193,10 @@ void ScoreSignatures(const NodeRange& nodes, std::span<SignaturePlan> plans, Sco
         }
         if (repeats) {
           holds |= p.carry & repeat[j] & 1;
-          for (std::uint64_t grown; (grown = holds | ((holds << 1) & repeat[j])) != holds;) holds = grown;
+          // Each run of repeats above a node that holds it: adding the run's
+          // first bit carries through the run, clearing it.
+          const std::uint64_t runStarts = (holds << 1) & repeat[j];
+          holds |= repeat[j] & ~(repeat[j] + runStarts);
         }
         p.carry = holds >> 63;
         for (std::uint64_t left = holds; left != 0; left &= left - 1)

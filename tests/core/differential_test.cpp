@@ -95,18 +95,22 @@ void ExpectEveryWayScores(const PhraseMemory& memory, const std::vector<const re
   using search::Plan;
   for (Kernel kernel : {Kernel::kPortable, Kernel::kSse2, Kernel::kAvx2}) {
     if (!search::KernelRuns(kernel)) continue;
-    for (Plan plan : {Plan::kChoose, Plan::kByPosition, Plan::kByNode, Plan::kTogether, Plan::kAutomaton}) {
+    for (Plan plan : {Plan::kChoose, Plan::kByPosition, Plan::kByNode, Plan::kTogether, Plan::kAutomaton,
+                      Plan::kSignatures}) {
+     for (const PhraseSignatures* signatures : {static_cast<const PhraseSignatures*>(nullptr), &memory.signatures()}) {
+      // Only the choice and the signature plan read the signatures.
+      if (signatures && plan != Plan::kChoose && plan != Plan::kSignatures) continue;
       for (std::size_t block : {std::size_t{7}, std::size_t{64}, std::size_t{1000}, search::kBlockBytes}) {
         // The automaton and the choice do not depend on the block size.
         if ((plan == Plan::kAutomaton) && block != search::kBlockBytes) continue;
         std::fill(score.begin(), score.end(), 0);
         listed.clear();
-        const bool all = search::ScoreWords({memory.bytes(), memory.starts(), 1, newest}, words, score, &listed,
-                                            {kernel, plan, block});
+        const bool all = search::ScoreWords({memory.bytes(), memory.starts(), 1, newest, signatures}, words, score,
+                                            &listed, {kernel, plan, block});
         const auto how = [&] {
           return "kernel " + std::to_string(static_cast<int>(kernel)) + ", plan " +
-                 std::to_string(static_cast<int>(plan)) + ", blocks of " + std::to_string(block) + ", input " +
-                 Escaped(input);
+                 std::to_string(static_cast<int>(plan)) + (signatures ? " with signatures" : "") + ", blocks of " +
+                 std::to_string(block) + ", input " + Escaped(input);
         };
         for (NodeIndex i = 1; i < newest; ++i) ASSERT_EQ(score[i], byAge[i]->score) << how() << ", node " << i;
         if (all) {
@@ -117,6 +121,7 @@ void ExpectEveryWayScores(const PhraseMemory& memory, const std::vector<const re
           ASSERT_EQ(listed, above) << how();
         }
       }
+     }
     }
   }
 }
@@ -442,6 +447,21 @@ std::vector<Family> Families() {
     for (int i = 0; i < 2000; ++i) phrases.push_back(start + std::to_string(i * 7919 % 1000));
     for (std::size_t n = 1; n <= start.size(); ++n) prefixes.push_back(start.substr(0, n));
     f.push_back({"PrefixesOfEveryPhrase", phrases, Joined(prefixes)});
+  }
+  {
+    // Runs of one phrase said again and again, across the signatures' words
+    // of 64 nodes and blocks of 4096, the oldest a repeat of the greeting,
+    // which lies outside the searched nodes.
+    const std::string greeting = "\xcf\xf0\xe8\xe2\xe5\xf2!";  // "Привет!"
+    const std::vector<std::string> said = {greeting, "\xea\xee\xf2 \xf1\xef\xe8\xf2", "ab cd", "\xea\xee\xf2",
+                                           "cd ab x", "", "abcd"};
+    std::vector<std::string> phrases;
+    Rng rng(13);
+    for (std::size_t run = 0; phrases.size() < 9000; ++run) {
+      const std::size_t length = run % 3 == 0 ? 1 + rng.Below(300) : 1 + rng.Below(4);
+      phrases.insert(phrases.end(), length, said[run % said.size()]);
+    }
+    f.push_back({"RunsOfOnePhraseAcrossBlocks", phrases, greeting + " \xea\xee\xf2 ab cd d x bc"});
   }
   f.push_back({"WordsThatAreEachOthersEnds", {"\xe1\xe0\xe1\xe0\xe1\xe0", "\xe0\xe1", "\xe0", "\xe1\xe0\xe1", "q"},
                "\xe0 \xe1\xe0 \xe0\xe1\xe0 \xe1\xe0\xe1\xe0 \xe0\xe1\xe0\xe1\xe0\xe1\xe0 \xe1"});

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The byte-pair signatures: built all at once, on a load's own thread and
+// one learn at a time, they are the same bits.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/phrase_memory.h"
+#include "core/phrase_signatures.h"
+#include "tests/support/temp_folder.h"
+
+namespace murlind::testing {
+namespace {
+
+using Sig = PhraseSignatures;
+
+// Node by node, the way a learn adds them.
+Sig OneByOne(const char* bytes, const std::uint64_t* starts, std::size_t nodes) {
+  Sig sig;
+  sig.Reserve(nodes);
+  auto text = [&](std::size_t i) { return std::string_view(bytes + starts[i], starts[i + 1] - starts[i]); };
+  for (std::size_t i = 0; i < nodes; ++i) sig.Add(text(i), i > 0 ? text(i - 1) : std::string_view{});
+  return sig;
+}
+
+void ExpectSameBits(const Sig& got, const Sig& want) {
+  ASSERT_EQ(got.size(), want.size());
+  const std::size_t blocks = (want.size() + Sig::kBlockNodes - 1) / Sig::kBlockNodes;
+  for (std::size_t b = 0; b < blocks; ++b)
+    for (unsigned c = 0; c < Sig::kColumns; ++c)
+      for (std::size_t w = 0; w < Sig::kBlockWords; ++w)
+        ASSERT_EQ(got.Column(b, c)[w], want.Column(b, c)[w]) << "block " << b << ", column " << c << ", word " << w;
+}
+
+// Texts with spaces and every byte, runs of the same text, empty ones.
+struct Texts {
+  std::string bytes;
+  std::vector<std::uint64_t> starts{0};
+  explicit Texts(std::size_t n) {
+    std::uint64_t state = 7;
+    auto next = [&] { return (state = state * 6364136223846793005ull + 1442695040888963407ull) >> 33; };
+    std::string last;
+    for (std::size_t i = 0; i < n; ++i) {
+      std::string t;
+      if (!last.empty() && next() % 4 == 0) {
+        t = last;  // the same again
+      } else {
+        for (std::size_t k = next() % 50; k > 0; --k) t += next() % 5 == 0 ? ' ' : static_cast<char>(next() % 256);
+      }
+      bytes += t;
+      starts.push_back(bytes.size());
+      last = t;
+    }
+  }
+};
+
+TEST(Signatures, AllAtOnceAreTheSameBitsAsOneByOne) {
+  for (std::size_t n : {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65}, Sig::kBlockNodes + 130}) {
+    SCOPED_TRACE(n);
+    const Texts texts(n);
+    Sig all;
+    all.Reserve(n);
+    all.AddAll(texts.bytes.data(), texts.starts.data(), n);
+    ExpectSameBits(all, OneByOne(texts.bytes.data(), texts.starts.data(), n));
+  }
+}
+
+TEST(Signatures, ABigLoadsThreadAndLaterLearnsGiveTheSameBits) {
+  // Big enough for the load to build them on a thread of their own.
+  TempFolder folder("/dev/shm");
+  const std::string path = folder.File("fraz.fra");
+  std::string file;
+  for (int i = 0; file.size() < (std::size_t{9} << 20); ++i) file += "phrase " + std::to_string(i % 5000) + " x\r\n";
+  WriteFile(path, file);
+  PhraseMemory memory(path);
+  memory.LoadPhrases();
+  memory.LearnPhrase("phrase 1 x", nullptr);
+  memory.LearnPhrase("phrase 1 x", nullptr);  // the same again
+  memory.LearnPhrase("something new", nullptr);
+  const Sig& got = memory.signatures();
+  ExpectSameBits(got, OneByOne(memory.bytes().data(), memory.starts().data(), memory.size()));
+  // A reload waits for nothing it does not own, and builds them again.
+  memory.LoadPhrases();
+  ExpectSameBits(memory.signatures(), OneByOne(memory.bytes().data(), memory.starts().data(), memory.size()));
+}
+
+}  // namespace
+}  // namespace murlind::testing
