@@ -19,26 +19,33 @@ struct Marks {
   alignas(16) unsigned char at[2 * PhraseSignatures::kPairColumns] = {};
 };
 
-// The pair columns a text's pairs fall in, as bits.
+// The two columns of each of a text's pairs, as bits.
 void PairsOf(std::string_view text, Marks& marks, std::uint64_t (&pairs)[PhraseSignatures::kPairColumns / 64]) {
   constexpr unsigned kColumns = PhraseSignatures::kPairColumns;
-  // Each pair marks its column with a store of its own and no branch: a
+  // Each pair marks its columns with stores of their own and no branch: a
   // space is too common and too random to be guessed, so a pair with one
-  // marks a spare byte instead, which a table of every pair says.
-  static const std::array<std::uint16_t, 65536> kMarkOf = [] {
-    std::array<std::uint16_t, 65536> table{};
-    for (unsigned a = 0; a < 256; ++a)
-      for (unsigned b = 0; b < 256; ++b)
-        table[a << 8 | b] = static_cast<std::uint16_t>(
-            a == ' ' || b == ' ' ? kColumns + (a << 8 | b) % kColumns
-                                 : PhraseSignatures::PairColumn(static_cast<unsigned char>(a), static_cast<unsigned char>(b)));
+  // marks spare bytes instead, which a table of every pair says.
+  struct Mark {
+    std::uint16_t first, second;
+  };
+  static const std::array<Mark, 65536> kMarkOf = [] {
+    std::array<Mark, 65536> table{};
+    for (unsigned a = 0; a < 256; ++a) {
+      for (unsigned b = 0; b < 256; ++b) {
+        const auto c = PhraseSignatures::PairColumns(static_cast<unsigned char>(a), static_cast<unsigned char>(b));
+        const unsigned spare = a == ' ' || b == ' ' ? kColumns : 0;
+        table[a << 8 | b] = {static_cast<std::uint16_t>(c.first + spare), static_cast<std::uint16_t>(c.second + spare)};
+      }
+    }
     return table;
   }();
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   unsigned before = text.empty() ? 0 : p[0];
   for (std::size_t i = 1; i < text.size(); ++i) {
     const unsigned now = p[i];
-    marks.at[kMarkOf[before << 8 | now]] = 0x80;
+    const Mark mark = kMarkOf[before << 8 | now];
+    marks.at[mark.first] = 0x80;
+    marks.at[mark.second] = 0x80;
     before = now;
   }
   for (unsigned w = 0; w < kColumns / 64; ++w) {

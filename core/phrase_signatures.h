@@ -17,16 +17,21 @@ class PhraseSignatures {
   // Nodes are kept in blocks, each column of a block a run of bits.
   static constexpr std::size_t kBlockNodes = 4096;
   static constexpr std::size_t kBlockWords = kBlockNodes / 64;
-  // Byte pairs are hashed into this many columns; a space is in no word, so
-  // a pair with one is in no column.
+  // Each byte pair is hashed into two of this many columns, so that two
+  // pairs rarely share both; a space is in no word, so a pair with one is in
+  // no column.
   static constexpr unsigned kPairColumns = 256;
   // One more column: the node's text is the same as the node's before it,
   // as when a user says the same thing again.
   static constexpr unsigned kSameAsPrevious = kPairColumns;
   static constexpr unsigned kColumns = kPairColumns + 1;
 
-  static unsigned PairColumn(unsigned char first, unsigned char second) noexcept {
-    return ((static_cast<std::uint32_t>(first) << 8 | second) * 0x9E3779B1u) >> 24;
+  struct Columns {
+    unsigned first, second;
+  };
+  static Columns PairColumns(unsigned char a, unsigned char b) noexcept {
+    const std::uint32_t pair = static_cast<std::uint32_t>(a) << 8 | b;
+    return {(pair * 0x9E3779B1u) >> 24, (pair * 0x85EBCA77u) >> 24};
   }
 
   // Room for `nodes` nodes in all; Add then cannot fail. Throws std::bad_alloc.

@@ -41,9 +41,24 @@ struct Blocks {
   }
 };
 
-// Whether the text holds the word (of two bytes or more); `end` is the end
-// of the readable bytes the text lies in, which loads may reach.
-bool Holds(std::string_view text, std::string_view word, const char* end) {
+// A word of two bytes or more as its candidates are checked: a short one is
+// compared sixteen bytes at once.
+struct Needle {
+  std::string_view word;
+  alignas(16) char head[16] = {};
+  unsigned whole = 0;  // the bits of head's bytes when the word fits in it, else 0
+  explicit Needle(std::string_view w) : word(w) {
+    if (w.size() <= 16) {
+      std::memcpy(head, w.data(), w.size());
+      whole = (1u << w.size()) - 1;
+    }
+  }
+};
+
+// Whether the text holds the word; `end` is the end of the readable bytes
+// the text lies in, which loads may reach.
+bool Holds(std::string_view text, const Needle& needle, const char* end) {
+  const std::string_view word = needle.word;
   const std::size_t m = word.size();
   if (m > text.size()) return false;
   const char* p = text.data();
@@ -52,6 +67,7 @@ bool Holds(std::string_view text, std::string_view word, const char* end) {
 #if defined(__SSE2__)
   // Each start is tried on the word's first and last bytes sixteen at a time.
   const __m128i first = _mm_set1_epi8(word[0]), final = _mm_set1_epi8(word[m - 1]);
+  const __m128i head = _mm_load_si128(reinterpret_cast<const __m128i*>(needle.head));
   for (; i <= last && static_cast<std::size_t>(end - (p + i)) >= m - 1 + 16; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + m - 1));
@@ -59,7 +75,13 @@ bool Holds(std::string_view text, std::string_view word, const char* end) {
     if (last - i < 15) mask &= (2u << (last - i)) - 1;
     for (; mask != 0; mask &= mask - 1) {
       const char* at = p + i + static_cast<unsigned>(std::countr_zero(mask));
-      if (std::memcmp(at + 1, word.data() + 1, m - 2) == 0) return true;
+      if (needle.whole != 0 && end - at >= 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, head)));
+        if ((same & needle.whole) == needle.whole) return true;
+      } else if (std::memcmp(at + 1, word.data() + 1, m - 2) == 0) {
+        return true;
+      }
     }
   }
 #else
@@ -112,9 +134,11 @@ std::vector<SignaturePlan> PlanSignatures(const NodeRange& nodes, std::span<cons
     std::array<bool, Sig::kPairColumns> seen{};
     cols.clear();
     for (std::size_t i = 1; i < w.word.size(); ++i) {
-      const unsigned col = Sig::PairColumn(static_cast<unsigned char>(w.word[i - 1]), static_cast<unsigned char>(w.word[i]));
-      if (!seen[col]) cols.push_back(col);
-      seen[col] = true;
+      const auto pair = Sig::PairColumns(static_cast<unsigned char>(w.word[i - 1]), static_cast<unsigned char>(w.word[i]));
+      for (unsigned col : {pair.first, pair.second}) {
+        if (!seen[col]) cols.push_back(col);
+        seen[col] = true;
+      }
     }
     p.k = static_cast<unsigned>(std::min<std::size_t>(cols.size(), SignaturePlan::kMaxColumns));
     std::partial_sort(cols.begin(), cols.begin() + p.k, cols.end(),
@@ -147,7 +171,8 @@ void ScoreSignatures(const NodeRange& nodes, std::span<SignaturePlan> plans, Sco
 
   // Block by block, so that the block's columns and texts are read from
   // memory once for all words.
-  std::uint64_t range[Sig::kBlockWords], repeat[Sig::kBlockWords], candidates[Sig::kBlockWords];
+  std::uint64_t range[Sig::kBlockWords], repeat[Sig::kBlockWords], candidates[Sig::kBlockWords], holds[Sig::kBlockWords];
+  std::uint16_t list[Sig::kBlockNodes];
   for (std::size_t b = blocks.b0; b < blocks.b1; ++b) {
     const std::size_t base = b * Sig::kBlockNodes;
     const bool whole = blocks.Whole(b);
@@ -174,33 +199,45 @@ void ScoreSignatures(const NodeRange& nodes, std::span<SignaturePlan> plans, Sco
         p.carry = 0;
         continue;
       }
-      // The candidates' texts and scores lie apart: all of the block's are
-      // fetched before the first is read.
+      // The candidates' texts and the scores lie apart, out of every cache:
+      // each is fetched a few candidates ahead of its use, close enough that
+      // the fetches still fit in flight.
+      constexpr std::size_t kAhead = 12;
+      std::size_t listed = 0;
       for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
-        for (std::uint64_t left = candidates[j]; left != 0; left &= left - 1) {
-          const std::size_t n = base + j * 64 + static_cast<unsigned>(std::countr_zero(left));
-          __builtin_prefetch(bytes + starts[n]);
-          __builtin_prefetch(sink.score + n, 1);
-        }
+        for (std::uint64_t left = candidates[j]; left != 0; left &= left - 1)
+          list[listed++] = static_cast<std::uint16_t>(j * 64 + static_cast<unsigned>(std::countr_zero(left)));
+        holds[j] = 0;
       }
-      for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
-        const std::size_t at = base + j * 64;
-        std::uint64_t holds = 0;
-        for (std::uint64_t left = candidates[j]; left != 0; left &= left - 1) {
-          const unsigned i = static_cast<unsigned>(std::countr_zero(left));
-          const std::size_t n = at + i;
-          if (Holds({bytes + starts[n], starts[n + 1] - starts[n]}, p.word.word, end)) holds |= std::uint64_t{1} << i;
-        }
-        if (repeats) {
-          holds |= p.carry & repeat[j] & 1;
+      const Needle needle(p.word.word);
+      for (std::size_t t = 0; t < listed; ++t) {
+        if (t + 2 * kAhead < listed) __builtin_prefetch(starts + base + list[t + 2 * kAhead]);
+        if (t + kAhead < listed) __builtin_prefetch(bytes + starts[base + list[t + kAhead]]);
+        const std::size_t n = base + list[t];
+        if (Holds({bytes + starts[n], starts[n + 1] - starts[n]}, needle, end))
+          holds[list[t] / 64] |= std::uint64_t{1} << (list[t] % 64);
+      }
+      if (repeats || p.carry != 0) {
+        for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
+          std::uint64_t h = holds[j] | (p.carry & repeat[j] & 1);
           // Each run of repeats above a node that holds it: adding the run's
           // first bit carries through the run, clearing it.
-          const std::uint64_t runStarts = (holds << 1) & repeat[j];
-          holds |= repeat[j] & ~(repeat[j] + runStarts);
+          const std::uint64_t runStarts = (h << 1) & repeat[j];
+          h |= repeat[j] & ~(repeat[j] + runStarts);
+          p.carry = h >> 63;
+          holds[j] = h;
         }
-        p.carry = holds >> 63;
-        for (std::uint64_t left = holds; left != 0; left &= left - 1)
-          sink.Add(at + static_cast<unsigned>(std::countr_zero(left)), p.word.weight);
+      } else {
+        p.carry = holds[Sig::kBlockWords - 1] >> 63;
+      }
+      listed = 0;
+      for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
+        for (std::uint64_t left = holds[j]; left != 0; left &= left - 1)
+          list[listed++] = static_cast<std::uint16_t>(j * 64 + static_cast<unsigned>(std::countr_zero(left)));
+      }
+      for (std::size_t t = 0; t < listed; ++t) {
+        if (t + kAhead < listed) __builtin_prefetch(sink.score + base + list[t + kAhead], 1);
+        sink.Add(base + list[t], p.word.weight);
       }
     }
   }
