@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "core/io_error.h"
 #include "core/line_format.h"
@@ -65,11 +66,27 @@ bool PhraseMemory::FindPhrase(std::string_view input) const {
   if (!loaded()) return false;
   const NodeIndex newest = *head();
   const char* data = bytes_.data();
-  for (NodeIndex i = 0; i < newest; ++i) {
-    if (starts_[i + 1] - starts_[i] == input.size() &&
-        (input.empty() || std::memcmp(data + starts_[i], input.data(), input.size()) == 0))
-      return true;
+  auto holds = [&](NodeIndex i) {
+    return starts_[i + 1] - starts_[i] == input.size() &&
+           (input.empty() || std::memcmp(data + starts_[i], input.data(), input.size()) == 0);
+  };
+  // A phrase with a pair of bytes and no space is looked for only in the
+  // nodes whose signatures hold a few of its pairs, spread over it.
+  std::vector<unsigned> columns;
+  constexpr std::size_t kColumns = 4;
+  for (std::size_t k = 0; k < kColumns && input.size() >= 2; ++k) {
+    for (std::size_t i = 1 + (input.size() - 1) * k / kColumns; i < input.size(); ++i) {
+      if (input[i - 1] != ' ' && input[i] != ' ') {
+        const auto pair = PhraseSignatures::PairColumns(static_cast<unsigned char>(input[i - 1]),
+                                                        static_cast<unsigned char>(input[i]));
+        columns.insert(columns.end(), {pair.first, pair.second});
+        break;
+      }
+    }
   }
+  if (!columns.empty()) return signatures().AnyInAll(columns, 0, newest, holds);
+  for (NodeIndex i = 0; i < newest; ++i)
+    if (holds(i)) return true;
   return false;
 }
 

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <bit>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "core/growing_array.h"
@@ -44,6 +46,26 @@ class PhraseSignatures {
   void Clear() noexcept;
 
   std::size_t size() const noexcept { return size_; }
+
+  // Calls f(node) for each node in [first, last) that is in every one of the
+  // columns, in order, until f returns true; returns whether one did.
+  template <class F>
+  bool AnyInAll(std::span<const unsigned> columns, std::size_t first, std::size_t last, F&& f) const {
+    for (std::size_t block = first / kBlockNodes; block * kBlockNodes < last; ++block) {
+      for (std::size_t w = 0; w < kBlockWords; ++w) {
+        const std::size_t base = block * kBlockNodes + w * 64;
+        if (base + 64 <= first) continue;
+        if (base >= last) return false;
+        std::uint64_t m = ~std::uint64_t{0};
+        if (first > base) m <<= first - base;
+        if (last < base + 64) m &= ~std::uint64_t{0} >> (base + 64 - last);
+        for (unsigned c : columns) m &= Column(block, c)[w];
+        for (; m != 0; m &= m - 1)
+          if (f(base + static_cast<std::size_t>(std::countr_zero(m)))) return true;
+      }
+    }
+    return false;
+  }
   // The column's kBlockWords words for the block; bit i of word j is node
   // block * kBlockNodes + j * 64 + i.
   const std::uint64_t* Column(std::size_t block, unsigned column) const noexcept {

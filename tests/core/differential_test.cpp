@@ -525,6 +525,11 @@ TEST_P(HardFamily, ScoresAndAnswersAsTheReference) {
   std::vector<const reference::Node*> byAge;
   for (const reference::Node* n = list.head; n; n = n->next) byAge.insert(byAge.begin(), n);
 
+  // Each phrase, and a few that are not there, is found as the plain walk finds it.
+  std::vector<std::string> asked(family.phrases.begin(), family.phrases.end());
+  asked.insert(asked.end(), {family.input, "newest", std::string(kGreeting.view()), "x y", "", "zz"});
+  for (const std::string& a : asked) ASSERT_EQ(memory.FindPhrase(a), reference::FindPhrase(list, a)) << Escaped(a);
+
   reference::ScorePhrases(list, family.input);
   ASSERT_NO_FATAL_FAILURE(ExpectEveryWayScores(memory, byAge, family.input));
 
