@@ -84,6 +84,12 @@ bool PhraseMemory::FindPhrase(std::string_view input) const {
       }
     }
   }
+  // Without such a pair, its letters serve.
+  const bool anyPair = !columns.empty();
+  for (std::size_t i = 0; i < input.size() && columns.size() < kColumns && !anyPair; ++i) {
+    const unsigned letter = PhraseSignatures::LetterColumn(static_cast<unsigned char>(input[i]));
+    if (letter != PhraseSignatures::kNoColumn) columns.push_back(letter);
+  }
   if (!columns.empty()) return signatures().AnyInAll(columns, 0, newest, holds);
   for (NodeIndex i = 0; i < newest; ++i)
     if (holds(i)) return true;

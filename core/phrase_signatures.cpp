@@ -16,17 +16,17 @@ namespace {
 // Scratch for PairsOf: a byte per column, then as many spare ones. Zero
 // between calls.
 struct Marks {
-  alignas(16) unsigned char at[2 * PhraseSignatures::kPairColumns] = {};
+  alignas(16) unsigned char at[2 * PhraseSignatures::kMarkedColumns] = {};
 };
 
-// The two columns of each of a text's pairs, as bits.
-void PairsOf(std::string_view text, Marks& marks, std::uint64_t (&pairs)[PhraseSignatures::kPairColumns / 64]) {
-  constexpr unsigned kColumns = PhraseSignatures::kPairColumns;
+// The two columns of each of a text's pairs, and those of its letters, as bits.
+void PairsOf(std::string_view text, Marks& marks, std::uint64_t (&pairs)[PhraseSignatures::kMarkedColumns / 64]) {
+  constexpr unsigned kColumns = PhraseSignatures::kMarkedColumns;
   // Each pair marks its columns with stores of their own and no branch: a
   // space is too common and too random to be guessed, so a pair with one
   // marks spare bytes instead, which a table of every pair says.
   struct Mark {
-    std::uint16_t first, second;
+    std::uint16_t first, second, letter;
   };
   static const std::array<Mark, 65536> kMarkOf = [] {
     std::array<Mark, 65536> table{};
@@ -34,18 +34,22 @@ void PairsOf(std::string_view text, Marks& marks, std::uint64_t (&pairs)[PhraseS
       for (unsigned b = 0; b < 256; ++b) {
         const auto c = PhraseSignatures::PairColumns(static_cast<unsigned char>(a), static_cast<unsigned char>(b));
         const unsigned spare = a == ' ' || b == ' ' ? kColumns : 0;
-        table[a << 8 | b] = {static_cast<std::uint16_t>(c.first + spare), static_cast<std::uint16_t>(c.second + spare)};
+        const unsigned letter = PhraseSignatures::LetterColumn(static_cast<unsigned char>(b));
+        table[a << 8 | b] = {static_cast<std::uint16_t>(c.first + spare), static_cast<std::uint16_t>(c.second + spare),
+                             static_cast<std::uint16_t>(letter == PhraseSignatures::kNoColumn ? kColumns : letter)};
       }
     }
     return table;
   }();
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  unsigned before = text.empty() ? 0 : p[0];
-  for (std::size_t i = 1; i < text.size(); ++i) {
+  // The first byte is the second of a pair that is in no column.
+  unsigned before = ' ';
+  for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned now = p[i];
     const Mark mark = kMarkOf[before << 8 | now];
     marks.at[mark.first] = 0x80;
     marks.at[mark.second] = 0x80;
+    marks.at[mark.letter] = 0x80;
     before = now;
   }
   for (unsigned w = 0; w < kColumns / 64; ++w) {
@@ -93,12 +97,12 @@ void PhraseSignatures::Reserve(std::size_t nodes) {
 
 void PhraseSignatures::Add(std::string_view text, std::string_view previous) noexcept {
   Marks marks;
-  std::uint64_t pairs[kPairColumns / 64];
+  std::uint64_t pairs[kMarkedColumns / 64];
   PairsOf(text, marks, pairs);
   const std::size_t n = size_++;
   std::uint64_t* base = bits_.data() + n / kBlockNodes * kColumns * kBlockWords + n % kBlockNodes / 64;
   const std::uint64_t bit = std::uint64_t{1} << (n % 64);
-  for (unsigned w = 0; w < kPairColumns / 64; ++w) {
+  for (unsigned w = 0; w < kMarkedColumns / 64; ++w) {
     for (std::uint64_t set = pairs[w]; set != 0; set &= set - 1)
       base[(w * 64 + static_cast<unsigned>(std::countr_zero(set))) * kBlockWords] |= bit;
   }
@@ -115,17 +119,17 @@ void PhraseSignatures::AddAll(const char* bytes, const std::uint64_t* starts, st
     ++n;
   }
   Marks marks;
-  std::uint64_t rows[kPairColumns / 64][64];
+  std::uint64_t rows[kMarkedColumns / 64][64];
   while (nodes - n >= 64) {
     std::uint64_t same = 0;
     for (unsigned i = 0; i < 64; ++i, ++n) {
-      std::uint64_t pairs[kPairColumns / 64];
+      std::uint64_t pairs[kMarkedColumns / 64];
       PairsOf(text(n), marks, pairs);
-      for (unsigned w = 0; w < kPairColumns / 64; ++w) rows[w][i] = pairs[w];
+      for (unsigned w = 0; w < kMarkedColumns / 64; ++w) rows[w][i] = pairs[w];
       if (size_ + i > 0 && text(n) == text(n - 1)) same |= std::uint64_t{1} << i;
     }
     std::uint64_t* base = bits_.data() + size_ / kBlockNodes * kColumns * kBlockWords + size_ % kBlockNodes / 64;
-    for (unsigned w = 0; w < kPairColumns / 64; ++w) {
+    for (unsigned w = 0; w < kMarkedColumns / 64; ++w) {
       Transpose(rows[w]);
       for (unsigned c = 0; c < 64; ++c) base[(w * 64 + c) * kBlockWords] = rows[w][c];
     }

@@ -23,10 +23,16 @@ class PhraseSignatures {
   // pairs rarely share both; a space is in no word, so a pair with one is in
   // no column.
   static constexpr unsigned kPairColumns = 256;
+  // Then a column for each byte from 0x80 on, Cyrillic letters, dashes and
+  // quotes among them, which is exact: a word of one such byte is in exactly
+  // the nodes of its column.
+  static constexpr unsigned kFirstLetter = kPairColumns;
+  static constexpr unsigned kMarkedColumns = kFirstLetter + 128;
   // One more column: the node's text is the same as the node's before it,
   // as when a user says the same thing again.
-  static constexpr unsigned kSameAsPrevious = kPairColumns;
-  static constexpr unsigned kColumns = kPairColumns + 1;
+  static constexpr unsigned kSameAsPrevious = kMarkedColumns;
+  static constexpr unsigned kColumns = kMarkedColumns + 1;
+  static constexpr unsigned kNoColumn = ~0u;
 
   struct Columns {
     unsigned first, second;
@@ -34,6 +40,9 @@ class PhraseSignatures {
   static Columns PairColumns(unsigned char a, unsigned char b) noexcept {
     const std::uint32_t pair = static_cast<std::uint32_t>(a) << 8 | b;
     return {(pair * 0x9E3779B1u) >> 24, (pair * 0x85EBCA77u) >> 24};
+  }
+  static unsigned LetterColumn(unsigned char byte) noexcept {
+    return byte >= 0x80 ? kFirstLetter + (byte - 0x80u) : kNoColumn;
   }
 
   // Room for `nodes` nodes in all; Add then cannot fail. Throws std::bad_alloc.

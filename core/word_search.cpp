@@ -228,10 +228,6 @@ bool ScoreWords(const NodeRange& nodes, std::span<const ScoredWord> allWords, st
     const double cheap = options.plan == Plan::kSignatures ? std::numeric_limits<double>::infinity() : 1.0;
     for (const SignaturePlan& p : plans) (p.k > 0 && p.passes < cheap ? chosen.push_back(p) : rest.push_back(p.word));
     if (options.plan == Plan::kChoose && !chosen.empty()) {
-      // A word the bytes are swept for anyway costs a sweep far less than a pass.
-      if (!rest.empty()) {
-        std::erase_if(chosen, [&](const SignaturePlan& p) { return p.passes > 0.25 && (rest.push_back(p.word), true); });
-      }
       double apart = 0;
       for (const SignaturePlan& p : chosen) apart += p.passes * kPassPerByte;
       const bool together = kernel == Kernel::kAvx2;

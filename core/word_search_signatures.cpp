@@ -103,7 +103,7 @@ std::vector<SignaturePlan> PlanSignatures(const NodeRange& nodes, std::span<cons
   auto sampled = [&](std::size_t s) { return blocks.b0 + s * spanBlocks / samples; };
 
   // How many sampled nodes each column holds, counted for the columns the words need.
-  std::array<std::int64_t, Sig::kPairColumns> density;
+  std::array<std::int64_t, Sig::kMarkedColumns> density;
   density.fill(-1);
   auto densityOf = [&](unsigned c) {
     if (density[c] < 0) {
@@ -127,18 +127,23 @@ std::vector<SignaturePlan> PlanSignatures(const NodeRange& nodes, std::span<cons
   for (const ScoredWord& w : words) {
     SignaturePlan& p = plans.emplace_back();
     p.word = w;
-    if (w.word.size() < 2) {
+    std::array<bool, Sig::kMarkedColumns> seen{};
+    cols.clear();
+    auto add = [&](unsigned col) {
+      if (col != Sig::kNoColumn && !seen[col]) cols.push_back(col);
+      if (col != Sig::kNoColumn) seen[col] = true;
+    };
+    for (std::size_t i = 0; i < w.word.size(); ++i) {
+      add(Sig::LetterColumn(static_cast<unsigned char>(w.word[i])));
+      if (i == 0) continue;
+      const auto pair = Sig::PairColumns(static_cast<unsigned char>(w.word[i - 1]), static_cast<unsigned char>(w.word[i]));
+      add(pair.first);
+      add(pair.second);
+    }
+    p.exact = w.word.size() == 1;
+    if (cols.empty()) {
       p.passes = std::numeric_limits<double>::infinity();
       continue;
-    }
-    std::array<bool, Sig::kPairColumns> seen{};
-    cols.clear();
-    for (std::size_t i = 1; i < w.word.size(); ++i) {
-      const auto pair = Sig::PairColumns(static_cast<unsigned char>(w.word[i - 1]), static_cast<unsigned char>(w.word[i]));
-      for (unsigned col : {pair.first, pair.second}) {
-        if (!seen[col]) cols.push_back(col);
-        seen[col] = true;
-      }
     }
     p.k = static_cast<unsigned>(std::min<std::size_t>(cols.size(), SignaturePlan::kMaxColumns));
     std::partial_sort(cols.begin(), cols.begin() + p.k, cols.end(),
@@ -156,7 +161,8 @@ std::vector<SignaturePlan> PlanSignatures(const NodeRange& nodes, std::span<cons
       for (std::size_t j = 0; j < Sig::kBlockWords; ++j)
         found += static_cast<std::uint64_t>(std::popcount(c0[j] & c1[j] & c2[j] & c3[j] & ~same[j]));
     }
-    p.passes = (static_cast<double>(found) * scale * 300 + static_cast<double>(spanBlocks) * 200) / pass;
+    // A one-byte word's nodes are only added to, in order, which costs far less.
+    p.passes = (static_cast<double>(found) * scale * (p.exact ? 10 : 300) + static_cast<double>(spanBlocks) * 200) / pass;
   }
   return plans;
 }
@@ -197,6 +203,19 @@ void ScoreSignatures(const NodeRange& nodes, std::span<SignaturePlan> plans, Sco
       }
       if (any == 0 && (!repeats || p.carry == 0)) {
         p.carry = 0;
+        continue;
+      }
+      if (p.exact) {
+        // Every candidate holds the word; the scores are near one another.
+        for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
+          std::uint64_t h = candidates[j];
+          if (repeats) {
+            h |= p.carry & repeat[j] & 1;
+            h |= repeat[j] & ~(repeat[j] + ((h << 1) & repeat[j]));
+          }
+          p.carry = h >> 63;
+          for (; h != 0; h &= h - 1) sink.Add(base + j * 64 + static_cast<unsigned>(std::countr_zero(h)), p.word.weight);
+        }
         continue;
       }
       // The candidates' texts and the scores lie apart, out of every cache:
