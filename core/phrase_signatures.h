@@ -23,11 +23,10 @@ class PhraseSignatures {
   // pairs rarely share both; a space is in no word, so a pair with one is in
   // no column.
   static constexpr unsigned kPairColumns = 256;
-  // Then a column for each byte from 0x80 on, Cyrillic letters, dashes and
-  // quotes among them, which is exact: a word of one such byte is in exactly
-  // the nodes of its column.
+  // Then a column for each Cyrillic letter (bytes 0xC0-0xFF), which is exact:
+  // a one-letter word is in exactly the nodes of its column.
   static constexpr unsigned kFirstLetter = kPairColumns;
-  static constexpr unsigned kMarkedColumns = kFirstLetter + 128;
+  static constexpr unsigned kMarkedColumns = kFirstLetter + 64;
   // One more column: the node's text is the same as the node's before it,
   // as when a user says the same thing again.
   static constexpr unsigned kSameAsPrevious = kMarkedColumns;
@@ -42,7 +41,7 @@ class PhraseSignatures {
     return {(pair * 0x9E3779B1u) >> 24, (pair * 0x85EBCA77u) >> 24};
   }
   static unsigned LetterColumn(unsigned char byte) noexcept {
-    return byte >= 0x80 ? kFirstLetter + (byte - 0x80u) : kNoColumn;
+    return byte >= 0xC0 ? kFirstLetter + (byte - 0xC0u) : kNoColumn;
   }
 
   // Room for `nodes` nodes in all; Add then cannot fail. Throws std::bad_alloc.

@@ -18,8 +18,8 @@ struct SignaturePlan {
   static constexpr unsigned kMaxColumns = 4;  // more filter little more
   ScoredWord word;
   std::array<unsigned, kMaxColumns> columns{};
-  unsigned k = 0;      // none: a word of one byte below 0x80
-  bool exact = false;  // a word of one byte from 0x80 on: every node of its column holds it
+  unsigned k = 0;      // none: a word of one byte that is no Cyrillic letter
+  bool exact = false;  // a one-letter word: every node of its column holds it
   double passes = 0;   // its estimated cost, in sweeps over every byte of the range
   std::uint64_t carry = 0;  // whether the node before the next block holds the word
 };
