@@ -115,6 +115,20 @@ void Load(benchmark::State& state, std::size_t phrases) {
   state.counters["over_text_B/phrase"] = (static_cast<double>(held) - static_cast<double>(world.corpus().phraseBytes)) / n;
 }
 
+// The load and the signatures it leaves being built, until they are done:
+// on one core, the two one after the other.
+void LoadAndSignatures(benchmark::State& state, std::size_t phrases) {
+  BenchWorld& world = BenchWorld::OfSize(phrases);
+  for (auto _ : state) {
+    auto* memory = new PhraseMemory(world.path());
+    memory->LoadPhrases();
+    benchmark::DoNotOptimize(memory->signatures().size());
+    state.PauseTiming();
+    delete memory;
+    state.ResumeTiming();
+  }
+}
+
 // The load's floor: read the file in one go and find every line end with memchr.
 void ReadLineEnds(benchmark::State& state, std::size_t phrases) {
   BenchWorld& world = BenchWorld::OfSize(phrases);
@@ -162,6 +176,9 @@ void RegisterAll() {
     const std::string s = size.name;
     const std::size_t n = size.phrases;
     benchmark::RegisterBenchmark(("Load/" + s).c_str(), Load, n)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(("LoadAndSignatures/" + s).c_str(), LoadAndSignatures, n)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark(("ReadLineEnds/" + s).c_str(), ReadLineEnds, n)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();

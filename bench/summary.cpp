@@ -51,14 +51,15 @@ void SummaryReporter::PrintSummary() const {
                   floor, floor > 0 ? exch / floor : 0.0);
     }
   }
-  std::printf("\n%-6s %10s %12s %10s %12s %14s %12s\n", "size", "load", "read+memchr", "load/read", "peak MB",
-              "held B/phrase", "learn us");
+  std::printf("\n%-6s %10s %12s %10s %14s %12s %14s %12s\n", "size", "load", "read+memchr", "load/read",
+              "+signatures", "peak MB", "held B/phrase", "learn us");
   for (const char* size : {"10k", "100k", "1M"}) {
     const std::string s = size;
     const double load = Millis("Load/" + s), read = Millis("ReadLineEnds/" + s), learn = Millis("Learn/" + s);
+    const double ready = Millis("LoadAndSignatures/" + s);
     if (load < 0) continue;
-    std::printf("%-6s %10.3f %12.3f %9.2fx %12.1f %14.1f %12.1f\n", size, load, read, read > 0 ? load / read : 0.0,
-                Counter("Load/" + s, "peak_MB"), Counter("Load/" + s, "over_text_B/phrase"), learn * 1e3);
+    std::printf("%-6s %10.3f %12.3f %9.2fx %14.3f %12.1f %14.1f %12.1f\n", size, load, read, read > 0 ? load / read : 0.0,
+                ready, Counter("Load/" + s, "peak_MB"), Counter("Load/" + s, "over_text_B/phrase"), learn * 1e3);
   }
 
   std::printf("\nGoals at 1M phrases:\n");
@@ -79,6 +80,9 @@ void SummaryReporter::PrintSummary() const {
   }
   if (z > 0 && zf > 0) line("absent words: exchange / memchr per word <= 3", z / zf <= 3, z / zf, "x");
   if (l > 0 && lf > 0) line("load / (read + memchr line ends) <= 2", l / lf <= 2, l / lf, "x");
+  const double ls = Millis("LoadAndSignatures/1M");
+  if (ls > 0 && lf > 0)
+    std::printf("  [info] load until the signatures are built, on this core: %.2fx read + memchr\n", ls / lf);
   const double over = Counter("Load/1M", "over_text_B/phrase");
   if (over >= 0) line("memory after load, beyond the phrase bytes <= 64 B/phrase", over <= 64, over, " B");
   const double l10 = Millis("Learn/10k"), l1m = Millis("Learn/1M");

@@ -3,6 +3,7 @@
 // bytes: an Aho-Corasick automaton built for one exchange.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -26,6 +27,14 @@ struct ScoreSink {
       listed->push_back(node);
     }
     score[node] += weight;
+  }
+  // Adds to node base + i for each bit i of the mask.
+  void AddMask(std::size_t base, std::uint64_t mask, std::uint64_t weight) {
+    if (mask == ~std::uint64_t{0} && !listing) {
+      for (std::size_t i = 0; i < 64; ++i) score[base + i] += weight;  // a run of repeats, or a common letter
+      return;
+    }
+    for (; mask != 0; mask &= mask - 1) Add(base + static_cast<unsigned>(std::countr_zero(mask)), weight);
   }
 };
 

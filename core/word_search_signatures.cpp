@@ -214,7 +214,7 @@ void ScoreSignatures(const NodeRange& nodes, std::span<SignaturePlan> plans, Sco
             h |= repeat[j] & ~(repeat[j] + ((h << 1) & repeat[j]));
           }
           p.carry = h >> 63;
-          for (; h != 0; h &= h - 1) sink.Add(base + j * 64 + static_cast<unsigned>(std::countr_zero(h)), p.word.weight);
+          sink.AddMask(base + j * 64, h, p.word.weight);
         }
         continue;
       }
@@ -248,6 +248,14 @@ void ScoreSignatures(const NodeRange& nodes, std::span<SignaturePlan> plans, Sco
         }
       } else {
         p.carry = holds[Sig::kBlockWords - 1] >> 63;
+      }
+      // Few nodes that hold it lie apart, their scores in no cache; many lie
+      // close, and their scores come in order.
+      std::size_t found = 0;
+      for (std::size_t j = 0; j < Sig::kBlockWords; ++j) found += static_cast<std::size_t>(std::popcount(holds[j]));
+      if (found > Sig::kBlockNodes / 16) {
+        for (std::size_t j = 0; j < Sig::kBlockWords; ++j) sink.AddMask(base + j * 64, holds[j], p.word.weight);
+        continue;
       }
       listed = 0;
       for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
