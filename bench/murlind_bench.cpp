@@ -122,7 +122,7 @@ void LoadAndSignatures(benchmark::State& state, std::size_t phrases) {
   for (auto _ : state) {
     auto* memory = new PhraseMemory(world.path());
     memory->LoadPhrases();
-    benchmark::DoNotOptimize(memory->signatures().size());
+    benchmark::DoNotOptimize(memory->signatures());
     state.PauseTiming();
     delete memory;
     state.ResumeTiming();

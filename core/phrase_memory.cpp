@@ -3,6 +3,7 @@
 #include "core/phrase_memory.h"
 
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -33,8 +34,14 @@ void PhraseMemory::LoadPhrases() {
                                     failure == 0 ? BytesEnd::kEndOfFile : BytesEnd::kReadFailed, starts);
   starts.PushBack(end);
   buf.Shrink(end);
+  // Without room for the signatures the memory still loads, and is searched without them.
   PhraseSignatures signatures;
-  signatures.Reserve(starts.size() - 1);
+  bool indexed = true;
+  try {
+    signatures.Reserve(starts.size() - 1);
+  } catch (const std::bad_alloc&) {
+    indexed = false;
+  }
 
   bytes_ = std::move(buf);
   starts_ = std::move(starts);
@@ -50,11 +57,13 @@ void PhraseMemory::LoadPhrases() {
     return made;
   };
   constexpr std::size_t kWorthAThread = std::size_t{8} << 20;
+  signatures_ = PhraseSignatures();
   try {
-    if (bytes_.size() >= kWorthAThread) building_ = std::async(std::launch::async, build, std::move(signatures));
+    if (indexed && bytes_.size() >= kWorthAThread)
+      building_ = std::async(std::launch::async, build, std::move(signatures));
   } catch (const std::system_error&) {
   }
-  if (!building_.valid()) signatures_ = build(std::move(signatures));
+  if (indexed && !building_.valid()) signatures_ = build(std::move(signatures));
   if (failure != 0) throw IoError(failure);
 }
 
@@ -90,7 +99,8 @@ bool PhraseMemory::FindPhrase(std::string_view input) const {
     const unsigned letter = PhraseSignatures::LetterColumn(static_cast<unsigned char>(input[i]));
     if (letter != PhraseSignatures::kNoColumn) columns.push_back(letter);
   }
-  if (!columns.empty()) return signatures().AnyInAll(columns, 0, newest, holds);
+  if (const PhraseSignatures* signatures = this->signatures(); signatures && !columns.empty())
+    return signatures->AnyInAll(columns, 0, newest, holds);
   for (NodeIndex i = 0; i < newest; ++i)
     if (holds(i)) return true;
   return false;
@@ -143,11 +153,16 @@ void PhraseMemory::ReserveNode(std::size_t length) {
   Settle();
   bytes_.Reserve(bytes_.size() + length);
   starts_.Reserve(starts_.size() + 1);
-  signatures_.Reserve(size() + 1);
+  if (signatures() == nullptr) return;
+  try {
+    signatures_.Reserve(size() + 1);
+  } catch (const std::bad_alloc&) {
+    signatures_ = PhraseSignatures();  // the phrase matters more than its index
+  }
 }
 
 void PhraseMemory::AddNode(std::string_view text) noexcept {
-  signatures_.Add(text, this->text(size() - 1));
+  if (signatures_.size() == size()) signatures_.Add(text, this->text(size() - 1));
   bytes_.Append(text.data(), text.size());
   starts_.PushBack(bytes_.size());
 }

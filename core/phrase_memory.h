@@ -72,10 +72,12 @@ class PhraseMemory {
   // [starts()[i], starts()[i + 1]).
   std::string_view bytes() const { return {bytes_.data(), bytes_.size()}; }
   std::span<const std::uint64_t> starts() const { return {starts_.data(), starts_.size()}; }
-  // Waits for the signatures when a load left them being built.
-  const PhraseSignatures& signatures() const {
+  // Every node's byte pairs, or none when there was no room for them: the
+  // search then reads every byte. Waits for them when a load left them
+  // being built.
+  const PhraseSignatures* signatures() const {
     Settle();
-    return signatures_;
+    return signatures_.size() == size() && loaded() ? &signatures_ : nullptr;
   }
 
  private:

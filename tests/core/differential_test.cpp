@@ -97,7 +97,7 @@ void ExpectEveryWayScores(const PhraseMemory& memory, const std::vector<const re
     if (!search::KernelRuns(kernel)) continue;
     for (Plan plan : {Plan::kChoose, Plan::kByPosition, Plan::kByNode, Plan::kTogether, Plan::kAutomaton,
                       Plan::kSignatures}) {
-     for (const PhraseSignatures* signatures : {static_cast<const PhraseSignatures*>(nullptr), &memory.signatures()}) {
+     for (const PhraseSignatures* signatures : {static_cast<const PhraseSignatures*>(nullptr), memory.signatures()}) {
       // Only the choice and the signature plan read the signatures.
       if (signatures && plan != Plan::kChoose && plan != Plan::kSignatures) continue;
       for (std::size_t block : {std::size_t{7}, std::size_t{64}, std::size_t{1000}, search::kBlockBytes}) {

@@ -81,11 +81,12 @@ TEST(Signatures, ABigLoadsThreadAndLaterLearnsGiveTheSameBits) {
   memory.LearnPhrase("phrase 1 x", nullptr);
   memory.LearnPhrase("phrase 1 x", nullptr);  // the same again
   memory.LearnPhrase("something new", nullptr);
-  const Sig& got = memory.signatures();
-  ExpectSameBits(got, OneByOne(memory.bytes().data(), memory.starts().data(), memory.size()));
+  ASSERT_NE(memory.signatures(), nullptr);
+  ExpectSameBits(*memory.signatures(), OneByOne(memory.bytes().data(), memory.starts().data(), memory.size()));
   // A reload waits for nothing it does not own, and builds them again.
   memory.LoadPhrases();
-  ExpectSameBits(memory.signatures(), OneByOne(memory.bytes().data(), memory.starts().data(), memory.size()));
+  ASSERT_NE(memory.signatures(), nullptr);
+  ExpectSameBits(*memory.signatures(), OneByOne(memory.bytes().data(), memory.starts().data(), memory.size()));
 }
 
 }  // namespace

@@ -82,5 +82,29 @@ TEST_F(OutOfMemory, ARefreshThatFailsStillGetsItsNode) {
   EXPECT_EQ(ReadFile(path_).find('c'), std::string::npos) << "the failed phrase never reached the file";
 }
 
+// No room for the signatures: the memory loads all the same, finds and
+// scores without them, and learns.
+TEST_F(OutOfMemory, NoRoomForTheSignaturesStillLoadsAndAnswers) {
+  std::string file;
+  for (int i = 0; i < 1'000'000; ++i) file += "w" + std::to_string(i % 1000) + "\r\n";
+  file += "a rare one\r\n";
+  WriteFile(path_, file);
+  const ChildEnd end = RunInChild([&]() -> int {
+    // Room for the bytes, the offsets and the scores, but not for the
+    // signatures' 40 bytes a phrase.
+    if (!LimitAddressSpace(std::size_t{36} << 20)) return 1;
+    PhraseMemory memory(path_);
+    memory.LoadPhrases();
+    if (memory.count() != 1'000'002 || memory.signatures() != nullptr) return 2;
+    if (!memory.FindPhrase("w999") || memory.FindPhrase("w1000")) return 3;
+    std::string answer = Respond(memory, "rare", [](std::string_view) {}, nullptr);
+    if (answer != "a rare one") return 4;
+    memory.LearnPhrase("newer", nullptr);
+    if (memory.count() != 1'000'004 || memory.text(*memory.head()) != "newer") return 5;
+    return 0;
+  });
+  EXPECT_TRUE(end.Ok()) << "child ended with " << end.code << ", signal " << end.signal;
+}
+
 }  // namespace
 }  // namespace murlind::testing
