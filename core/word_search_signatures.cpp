@@ -221,7 +221,7 @@ void ScoreSignatures(const NodeRange& nodes, std::span<SignaturePlan> plans, Sco
       // The candidates' texts and the scores lie apart, out of every cache:
       // each is fetched a few candidates ahead of its use, close enough that
       // the fetches still fit in flight.
-      constexpr std::size_t kAhead = 12;
+      constexpr std::size_t kAhead = 24;
       std::size_t listed = 0;
       for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
         for (std::uint64_t left = candidates[j]; left != 0; left &= left - 1)
