@@ -222,7 +222,9 @@ bool ScoreWords(const NodeRange& nodes, std::span<const ScoredWord> allWords, st
   // that costs less than the search of them all together would.
   bool listedAll = true;
   if (nodes.signatures && (options.plan == Plan::kChoose || options.plan == Plan::kSignatures)) {
-    std::vector<SignaturePlan> plans = PlanSignatures(nodes, words, options.plan == Plan::kChoose);
+    // Signatures that cost more than the automaton of every word need not be planned.
+    std::vector<SignaturePlan> plans =
+        PlanSignatures(nodes, words, options.plan == Plan::kChoose, AutomatonCost(words) / kPassPerByte);
     std::vector<SignaturePlan> chosen;
     std::vector<ScoredWord> rest;
     const double cheap = options.plan == Plan::kSignatures ? std::numeric_limits<double>::infinity() : 1.0;

@@ -95,7 +95,8 @@ bool Holds(std::string_view text, const Needle& needle, const char* end) {
 
 }  // namespace
 
-std::vector<SignaturePlan> PlanSignatures(const NodeRange& nodes, std::span<const ScoredWord> words, bool estimate) {
+std::vector<SignaturePlan> PlanSignatures(const NodeRange& nodes, std::span<const ScoredWord> words, bool estimate,
+                                          double budget) {
   const Sig& sig = *nodes.signatures;
   const Blocks blocks(nodes);
   const std::size_t spanBlocks = blocks.b1 - blocks.b0;
@@ -124,9 +125,14 @@ std::vector<SignaturePlan> PlanSignatures(const NodeRange& nodes, std::span<cons
   std::vector<SignaturePlan> plans;
   plans.reserve(words.size());
   std::vector<unsigned> cols;
+  double spent = 0;
   for (const ScoredWord& w : words) {
     SignaturePlan& p = plans.emplace_back();
     p.word = w;
+    if (spent > budget) {
+      p.passes = std::numeric_limits<double>::infinity();
+      continue;
+    }
     std::array<bool, Sig::kMarkedColumns> seen{};
     cols.clear();
     auto add = [&](unsigned col) {
@@ -163,6 +169,7 @@ std::vector<SignaturePlan> PlanSignatures(const NodeRange& nodes, std::span<cons
     }
     // A one-byte word's nodes are only added to, in order, which costs far less.
     p.passes = (static_cast<double>(found) * scale * (p.exact ? 10 : 300) + static_cast<double>(spanBlocks) * 200) / pass;
+    spent += p.passes;
   }
   return plans;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -24,8 +25,11 @@ struct SignaturePlan {
   std::uint64_t carry = 0;  // whether the node before the next block holds the word
 };
 
-// Plans each word; with `estimate`, also samples what each would cost.
-std::vector<SignaturePlan> PlanSignatures(const NodeRange& nodes, std::span<const ScoredWord> words, bool estimate);
+// Plans each word; with `estimate`, also samples what each would cost, until
+// the words planned cost `budget` passes in all: the rest are left unplanned
+// (k = 0), as their signatures could no longer pay.
+std::vector<SignaturePlan> PlanSignatures(const NodeRange& nodes, std::span<const ScoredWord> words, bool estimate,
+                                          double budget = std::numeric_limits<double>::infinity());
 
 // Adds each planned word's weight to every node in the range that holds it.
 void ScoreSignatures(const NodeRange& nodes, std::span<SignaturePlan> plans, ScoreSink& sink);
