@@ -2,9 +2,11 @@
 // Loading, looking up, learning and erasing the known phrases.
 #include "core/phrase_memory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -52,18 +54,19 @@ void PhraseMemory::LoadPhrases() {
   const char* bytes = bytes_.data();
   const std::uint64_t* offsets = starts_.data();
   const std::size_t nodes = size();
-  auto build = [bytes, offsets, nodes](PhraseSignatures made) {
-    made.AddAll(bytes, offsets, nodes);
+  auto build = [bytes, offsets, nodes](PhraseSignatures made, unsigned threads) {
+    made.AddAll(bytes, offsets, nodes, threads);
     return made;
   };
   constexpr std::size_t kWorthAThread = std::size_t{8} << 20;
   signatures_ = PhraseSignatures();
   try {
     if (indexed && bytes_.size() >= kWorthAThread)
-      building_ = std::async(std::launch::async, build, std::move(signatures));
+      building_ = std::async(std::launch::async, build, std::move(signatures),
+                             std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
   } catch (const std::system_error&) {
   }
-  if (indexed && !building_.valid()) signatures_ = build(std::move(signatures));
+  if (indexed && !building_.valid()) signatures_ = build(std::move(signatures), 1);
   if (failure != 0) throw IoError(failure);
 }
 

@@ -2,9 +2,12 @@
 // Setting a node's bits in the columns of its block.
 #include "core/phrase_signatures.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,61 +16,63 @@
 namespace murlind {
 namespace {
 
-// Scratch for PairsOf: a byte per column, then as many spare ones. Zero
-// between calls.
+// Scratch for Mark: a byte per pair column, then as many spare ones. Zero
+// between nodes.
 struct Marks {
-  alignas(16) unsigned char at[2 * PhraseSignatures::kMarkedColumns] = {};
+  alignas(16) unsigned char at[2 * PhraseSignatures::kPairColumns] = {};
 };
 
-// The two columns of each of a text's pairs, and those of its letters, as bits.
-void PairsOf(std::string_view text, Marks& marks, std::uint64_t (&pairs)[PhraseSignatures::kMarkedColumns / 64]) {
-  constexpr unsigned kColumns = PhraseSignatures::kMarkedColumns;
+using Bits = std::uint64_t[PhraseSignatures::kMarkedColumns / 64];
+
+// Marks the two columns of each of a text's pairs, and returns its letters'
+// columns as bits.
+std::uint64_t Mark(std::string_view text, Marks& marks) {
+  constexpr unsigned kPairs = PhraseSignatures::kPairColumns;
+  static_assert(PhraseSignatures::kMarkedColumns == kPairs + 64 && PhraseSignatures::kFirstLetter == kPairs);
   // Each pair marks its columns with stores of their own and no branch: a
   // space is too common and too random to be guessed, so a pair with one
-  // marks spare bytes instead, which a table of every pair says.
-  struct Mark {
-    std::uint16_t first, second, letter;
-  };
-  static const std::array<Mark, 65536> kMarkOf = [] {
-    std::array<Mark, 65536> table{};
-    for (unsigned a = 0; a < 256; ++a) {
-      for (unsigned b = 0; b < 256; ++b) {
-        const auto c = PhraseSignatures::PairColumns(static_cast<unsigned char>(a), static_cast<unsigned char>(b));
-        const unsigned spare = a == ' ' || b == ' ' ? kColumns : 0;
-        const unsigned letter = PhraseSignatures::LetterColumn(static_cast<unsigned char>(b));
-        table[a << 8 | b] = {static_cast<std::uint16_t>(c.first + spare), static_cast<std::uint16_t>(c.second + spare),
-                             static_cast<std::uint16_t>(letter == PhraseSignatures::kNoColumn ? kColumns : letter)};
-      }
-    }
-    return table;
-  }();
+  // marks spare bytes instead. The columns are worked out for each pair
+  // rather than looked up in a table of every pair, which would not stay in
+  // the nearest cache; a letter only sets a bit in a register.
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   // The first byte is the second of a pair that is in no column.
   unsigned before = ' ';
+  unsigned beforeSpace = 1;
+  std::uint64_t letters = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned now = p[i];
-    const Mark mark = kMarkOf[before << 8 | now];
-    marks.at[mark.first] = 0x80;
-    marks.at[mark.second] = 0x80;
-    marks.at[mark.letter] = 0x80;
+    const unsigned space = now == ' ';
+    const auto c = PhraseSignatures::PairColumns(static_cast<unsigned char>(before), static_cast<unsigned char>(now));
+    const unsigned spare = (beforeSpace | space) * kPairs;
+    marks.at[c.first + spare] = 0x80;
+    marks.at[c.second + spare] = 0x80;
+    letters |= std::uint64_t{now >= 0xC0} << (now & 63);
     before = now;
+    beforeSpace = space;
   }
-  for (unsigned w = 0; w < kColumns / 64; ++w) {
-    std::uint64_t bits = 0;
+  return letters;
+}
+
+// The text's columns as bits, its pairs' marks cleared.
+void Gather(Marks& marks, std::uint64_t letters, Bits& bits) {
+  constexpr unsigned kPairs = PhraseSignatures::kPairColumns;
+  for (unsigned w = 0; w < kPairs / 64; ++w) {
+    std::uint64_t word = 0;
 #if defined(__SSE2__)
     for (unsigned q = 0; q < 4; ++q) {
       auto* at = reinterpret_cast<__m128i*>(marks.at + w * 64 + q * 16);
-      bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_load_si128(at)))} << (q * 16);
+      word |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_load_si128(at)))} << (q * 16);
       _mm_store_si128(at, _mm_setzero_si128());
     }
 #else
     for (unsigned i = 0; i < 64; ++i) {
-      bits |= std::uint64_t{static_cast<unsigned>(marks.at[w * 64 + i] >> 7)} << i;
+      word |= std::uint64_t{static_cast<unsigned>(marks.at[w * 64 + i] >> 7)} << i;
       marks.at[w * 64 + i] = 0;
     }
 #endif
-    pairs[w] = bits;
+    bits[w] = word;
   }
+  bits[kPairs / 64] = letters;
 }
 
 // Bit i of row c becomes bit c of row i.
@@ -95,48 +100,72 @@ void PhraseSignatures::Reserve(std::size_t nodes) {
   bits_.Extend(words - have);
 }
 
-void PhraseSignatures::Add(std::string_view text, std::string_view previous) noexcept {
+void PhraseSignatures::Set(std::size_t n, std::string_view text, bool same) noexcept {
   Marks marks;
-  std::uint64_t pairs[kMarkedColumns / 64];
-  PairsOf(text, marks, pairs);
-  const std::size_t n = size_++;
+  Bits bits;
+  Gather(marks, Mark(text, marks), bits);
   std::uint64_t* base = bits_.data() + n / kBlockNodes * kColumns * kBlockWords + n % kBlockNodes / 64;
   const std::uint64_t bit = std::uint64_t{1} << (n % 64);
   for (unsigned w = 0; w < kMarkedColumns / 64; ++w) {
-    for (std::uint64_t set = pairs[w]; set != 0; set &= set - 1)
+    for (std::uint64_t set = bits[w]; set != 0; set &= set - 1)
       base[(w * 64 + static_cast<unsigned>(std::countr_zero(set))) * kBlockWords] |= bit;
   }
-  if (n > 0 && previous == text) base[kSameAsPrevious * kBlockWords] |= bit;
+  if (same) base[kSameAsPrevious * kBlockWords] |= bit;
 }
 
-void PhraseSignatures::AddAll(const char* bytes, const std::uint64_t* starts, std::size_t nodes) noexcept {
+void PhraseSignatures::Add(std::string_view text, std::string_view previous) noexcept {
+  Set(size_, text, size_ > 0 && previous == text);
+  ++size_;
+}
+
+void PhraseSignatures::SetNodes(const char* bytes, const std::uint64_t* starts, std::size_t from,
+                                std::size_t to) noexcept {
+  auto text = [&](std::size_t i) { return std::string_view(bytes + starts[i], starts[i + 1] - starts[i]); };
+  auto same = [&](std::size_t i) { return i > 0 && text(i) == text(i - 1); };
   // Sixty-four nodes share each column's word: their columns, gathered as
   // rows, are turned into the columns' words at once, and each is stored once.
-  std::size_t n = 0;
-  auto text = [&](std::size_t i) { return std::string_view(bytes + starts[i], starts[i + 1] - starts[i]); };
-  while (n < nodes && size_ % 64 != 0) {
-    Add(text(n), n > 0 ? text(n - 1) : std::string_view{});
-    ++n;
-  }
   Marks marks;
   std::uint64_t rows[kMarkedColumns / 64][64];
-  while (nodes - n >= 64) {
-    std::uint64_t same = 0;
-    for (unsigned i = 0; i < 64; ++i, ++n) {
-      std::uint64_t pairs[kMarkedColumns / 64];
-      PairsOf(text(n), marks, pairs);
-      for (unsigned w = 0; w < kMarkedColumns / 64; ++w) rows[w][i] = pairs[w];
-      if (size_ + i > 0 && text(n) == text(n - 1)) same |= std::uint64_t{1} << i;
+  std::size_t n = from;
+  for (; to - n >= 64; n += 64) {
+    std::uint64_t repeats = 0;
+    for (unsigned i = 0; i < 64; ++i) {
+      Bits bits;
+      Gather(marks, Mark(text(n + i), marks), bits);
+      for (unsigned w = 0; w < kMarkedColumns / 64; ++w) rows[w][i] = bits[w];
+      repeats |= std::uint64_t{same(n + i)} << i;
     }
-    std::uint64_t* base = bits_.data() + size_ / kBlockNodes * kColumns * kBlockWords + size_ % kBlockNodes / 64;
+    std::uint64_t* base = bits_.data() + n / kBlockNodes * kColumns * kBlockWords + n % kBlockNodes / 64;
     for (unsigned w = 0; w < kMarkedColumns / 64; ++w) {
       Transpose(rows[w]);
       for (unsigned c = 0; c < 64; ++c) base[(w * 64 + c) * kBlockWords] = rows[w][c];
     }
-    base[kSameAsPrevious * kBlockWords] = same;
-    size_ += 64;
+    base[kSameAsPrevious * kBlockWords] = repeats;
   }
-  for (; n < nodes; ++n) Add(text(n), n > 0 ? text(n - 1) : std::string_view{});
+  for (; n < to; ++n) Set(n, text(n), same(n));
+}
+
+void PhraseSignatures::AddAll(const char* bytes, const std::uint64_t* starts, std::size_t nodes,
+                              unsigned threads) noexcept {
+  // Blocks lie apart, so each part of them can be built on a thread of its
+  // own; a thread that cannot be had leaves its part to this one.
+  const std::size_t blocks = (nodes + kBlockNodes - 1) / kBlockNodes;
+  const std::size_t parts = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(blocks, 1));
+  auto part = [&](std::size_t k) {
+    SetNodes(bytes, starts, std::min(nodes, blocks * k / parts * kBlockNodes),
+             std::min(nodes, blocks * (k + 1) / parts * kBlockNodes));
+  };
+  std::vector<std::thread> helpers;
+  std::size_t k = 1;
+  try {
+    helpers.reserve(parts - 1);
+    for (; k < parts; ++k) helpers.emplace_back(part, k);
+  } catch (...) {
+  }
+  for (std::size_t rest = k; rest < parts; ++rest) part(rest);
+  part(0);
+  for (std::thread& t : helpers) t.join();
+  size_ = nodes;
 }
 
 void PhraseSignatures::Clear() noexcept {

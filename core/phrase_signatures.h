@@ -49,8 +49,9 @@ class PhraseSignatures {
   // Adds the next node; `previous` is the text of the node before it, if any.
   void Add(std::string_view text, std::string_view previous) noexcept;
   // Adds nodes [0, nodes) of a memory, node i being bytes[starts[i],
-  // starts[i + 1]), to signatures that hold none yet, faster than one by one.
-  void AddAll(const char* bytes, const std::uint64_t* starts, std::size_t nodes) noexcept;
+  // starts[i + 1]), to signatures that hold none yet (room reserved), faster
+  // than one by one, on up to `threads` threads.
+  void AddAll(const char* bytes, const std::uint64_t* starts, std::size_t nodes, unsigned threads = 1) noexcept;
   void Clear() noexcept;
 
   std::size_t size() const noexcept { return size_; }
@@ -81,6 +82,11 @@ class PhraseSignatures {
   }
 
  private:
+  // Sets node n's bits, which are all clear.
+  void Set(std::size_t n, std::string_view text, bool sameAsPrevious) noexcept;
+  // Sets the bits of nodes [from, to), from a multiple of 64.
+  void SetNodes(const char* bytes, const std::uint64_t* starts, std::size_t from, std::size_t to) noexcept;
+
   GrowingArray<std::uint64_t> bits_;  // whole blocks
   std::size_t size_ = 0;
 };

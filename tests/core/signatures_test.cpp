@@ -59,13 +59,16 @@ struct Texts {
 };
 
 TEST(Signatures, AllAtOnceAreTheSameBitsAsOneByOne) {
-  for (std::size_t n : {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65}, Sig::kBlockNodes + 130}) {
-    SCOPED_TRACE(n);
+  for (std::size_t n : {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65}, Sig::kBlockNodes + 130,
+                        3 * Sig::kBlockNodes + 1}) {
     const Texts texts(n);
-    Sig all;
-    all.Reserve(n);
-    all.AddAll(texts.bytes.data(), texts.starts.data(), n);
-    ExpectSameBits(all, OneByOne(texts.bytes.data(), texts.starts.data(), n));
+    for (unsigned threads : {1u, 2u, 3u, 8u}) {
+      SCOPED_TRACE(std::to_string(n) + " nodes on " + std::to_string(threads) + " threads");
+      Sig all;
+      all.Reserve(n);
+      all.AddAll(texts.bytes.data(), texts.starts.data(), n, threads);
+      ExpectSameBits(all, OneByOne(texts.bytes.data(), texts.starts.data(), n));
+    }
   }
 }
 
