@@ -35,6 +35,12 @@ std::uint64_t Mark(std::string_view text, Marks& marks) {
   // rather than looked up in a table of every pair, which would not stay in
   // the nearest cache; a letter only sets a bit in a register.
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  if (text.size() > PhraseSignatures::kLongText) {
+    std::uint64_t letters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) letters |= std::uint64_t{p[i] >= 0xC0} << (p[i] & 63);
+    std::memset(marks.at, 0x80, kPairs);
+    return letters;
+  }
   // The first byte is the second of a pair that is in no column.
   unsigned before = ' ';
   unsigned beforeSpace = 1;
@@ -111,6 +117,7 @@ void PhraseSignatures::Set(std::size_t n, std::string_view text, bool same) noex
       base[(w * 64 + static_cast<unsigned>(std::countr_zero(set))) * kBlockWords] |= bit;
   }
   if (same) base[kSameAsPrevious * kBlockWords] |= bit;
+  if (text.size() > kLongText) base[kLong * kBlockWords] |= bit;
 }
 
 void PhraseSignatures::Add(std::string_view text, std::string_view previous) noexcept {
@@ -128,12 +135,13 @@ void PhraseSignatures::SetNodes(const char* bytes, const std::uint64_t* starts, 
   std::uint64_t rows[kMarkedColumns / 64][64];
   std::size_t n = from;
   for (; to - n >= 64; n += 64) {
-    std::uint64_t repeats = 0;
+    std::uint64_t repeats = 0, longs = 0;
     for (unsigned i = 0; i < 64; ++i) {
       Bits bits;
       Gather(marks, Mark(text(n + i), marks), bits);
       for (unsigned w = 0; w < kMarkedColumns / 64; ++w) rows[w][i] = bits[w];
       repeats |= std::uint64_t{same(n + i)} << i;
+      longs |= std::uint64_t{text(n + i).size() > kLongText} << i;
     }
     std::uint64_t* base = bits_.data() + n / kBlockNodes * kColumns * kBlockWords + n % kBlockNodes / 64;
     for (unsigned w = 0; w < kMarkedColumns / 64; ++w) {
@@ -141,6 +149,7 @@ void PhraseSignatures::SetNodes(const char* bytes, const std::uint64_t* starts, 
       for (unsigned c = 0; c < 64; ++c) base[(w * 64 + c) * kBlockWords] = rows[w][c];
     }
     base[kSameAsPrevious * kBlockWords] = repeats;
+    base[kLong * kBlockWords] = longs;
   }
   for (; n < to; ++n) Set(n, text(n), same(n));
 }

@@ -27,10 +27,14 @@ class PhraseSignatures {
   // a one-letter word is in exactly the nodes of its column.
   static constexpr unsigned kFirstLetter = kPairColumns;
   static constexpr unsigned kMarkedColumns = kFirstLetter + 64;
-  // One more column: the node's text is the same as the node's before it,
-  // as when a user says the same thing again.
+  // Two more columns: the node's text is the same as the node's before it,
+  // as when a user says the same thing again; and the text is long, longer
+  // than kLongText, so that marking its pairs would cost more than checking
+  // it for each word, and every pair column holds it (its letters stay exact).
   static constexpr unsigned kSameAsPrevious = kMarkedColumns;
-  static constexpr unsigned kColumns = kMarkedColumns + 1;
+  static constexpr unsigned kLong = kMarkedColumns + 1;
+  static constexpr unsigned kColumns = kMarkedColumns + 2;
+  static constexpr std::size_t kLongText = std::size_t{1} << 20;
   static constexpr unsigned kNoColumn = ~0u;
 
   struct Columns {

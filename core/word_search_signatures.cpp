@@ -122,6 +122,19 @@ std::vector<SignaturePlan> PlanSignatures(const NodeRange& nodes, std::span<cons
   // reading a block's columns for it about 200.
   const double pass = static_cast<double>(std::max<std::uint64_t>(nodes.starts[nodes.last] - nodes.starts[nodes.first], 1));
   const double scale = static_cast<double>(nodes.last - nodes.first) / static_cast<double>(samples * Sig::kBlockNodes);
+  // A long node is in every pair column, and checking it costs its length:
+  // those in the range are counted apart, not sampled, as one alone may cost
+  // more than all the others.
+  std::vector<std::size_t> longNodes;
+  for (std::size_t b = blocks.b0; b < blocks.b1 && estimate; ++b) {
+    const std::uint64_t* longs = sig.Column(b, Sig::kLong);
+    for (std::size_t w = 0; w < Sig::kBlockWords; ++w)
+      for (std::uint64_t m = longs[w] & blocks.Range(b, w); m != 0; m &= m - 1)
+        longNodes.push_back(b * Sig::kBlockNodes + w * 64 + static_cast<unsigned>(std::countr_zero(m)));
+  }
+  auto bitOf = [&](unsigned column, std::size_t n) {
+    return (sig.Column(n / Sig::kBlockNodes, column)[n % Sig::kBlockNodes / 64] >> (n % 64)) & 1;
+  };
   std::vector<SignaturePlan> plans;
   plans.reserve(words.size());
   std::vector<unsigned> cols;
@@ -164,11 +177,20 @@ std::vector<SignaturePlan> PlanSignatures(const NodeRange& nodes, std::span<cons
       const std::uint64_t *c0 = sig.Column(b, p.columns[0]), *c1 = sig.Column(b, p.columns[1]),
                           *c2 = sig.Column(b, p.columns[2]), *c3 = sig.Column(b, p.columns[3]),
                           *same = sig.Column(b, Sig::kSameAsPrevious);
+      const std::uint64_t* longs = sig.Column(b, Sig::kLong);
       for (std::size_t j = 0; j < Sig::kBlockWords; ++j)
-        found += static_cast<std::uint64_t>(std::popcount(c0[j] & c1[j] & c2[j] & c3[j] & ~same[j]));
+        found += static_cast<std::uint64_t>(std::popcount(c0[j] & c1[j] & c2[j] & c3[j] & ~same[j] & ~longs[j]));
+    }
+    double longBytes = 0;
+    for (std::size_t n : longNodes) {
+      if (bitOf(p.columns[0], n) & bitOf(p.columns[1], n) & bitOf(p.columns[2], n) & bitOf(p.columns[3], n) &
+          ~bitOf(Sig::kSameAsPrevious, n))
+        longBytes += static_cast<double>(nodes.starts[n + 1] - nodes.starts[n]);
     }
     // A one-byte word's nodes are only added to, in order, which costs far less.
-    p.passes = (static_cast<double>(found) * scale * (p.exact ? 10 : 300) + static_cast<double>(spanBlocks) * 200) / pass;
+    p.passes = (static_cast<double>(found) * scale * (p.exact ? 10 : 300) + static_cast<double>(spanBlocks) * 200 +
+                (p.exact ? 0 : longBytes)) /
+               pass;
     spent += p.passes;
   }
   return plans;

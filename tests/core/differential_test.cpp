@@ -17,6 +17,7 @@
 
 #include "core/io_error.h"
 #include "core/phrase_memory.h"
+#include "core/phrase_signatures.h"
 #include "core/random_draw.h"
 #include "core/reply_engine.h"
 #include "core/word_search.h"
@@ -462,6 +463,26 @@ std::vector<Family> Families() {
       phrases.insert(phrases.end(), length, said[run % said.size()]);
     }
     f.push_back({"RunsOfOnePhraseAcrossBlocks", phrases, greeting + " \xea\xee\xf2 ab cd d x bc"});
+  }
+  {
+    // A phrase too long for its pairs to be marked, among short ones: it is
+    // a candidate for every word of two bytes or more, but its letters are
+    // exact, so a letter it lacks must not score it.
+    Rng rng(14);
+    auto text = [&](std::size_t n, std::string_view letters) {
+      std::string t;
+      for (std::size_t i = 0; i < n; ++i) t += letters[rng.Below(letters.size())];
+      return t;
+    };
+    const std::string some = "\xe0\xe1\xe2 ";  // "абв "
+    std::vector<std::string> phrases;
+    for (int i = 0; i < 100; ++i) phrases.push_back(text(rng.Below(20), "\xe0\xe1\xe2\xe3 "));
+    const std::string big = text(PhraseSignatures::kLongText + 4097, some);
+    phrases.push_back(big);
+    phrases.insert(phrases.end(), 3, big);  // repeats of it
+    for (int i = 0; i < 100; ++i) phrases.push_back(text(rng.Below(20), "\xe0\xe3 "));
+    f.push_back({"OnePhraseTooLongToMarkAmongShortOnes", phrases,
+                 big.substr(PhraseSignatures::kLongText - 3, 9) + " \xe0 \xe3 \xe3\xe0 \xe1\xe2\xe0 \xe3\xe3\xe3"});
   }
   f.push_back({"WordsThatAreEachOthersEnds", {"\xe1\xe0\xe1\xe0\xe1\xe0", "\xe0\xe1", "\xe0", "\xe1\xe0\xe1", "q"},
                "\xe0 \xe1\xe0 \xe0\xe1\xe0 \xe1\xe0\xe1\xe0 \xe0\xe1\xe0\xe1\xe0\xe1\xe0 \xe1"});
