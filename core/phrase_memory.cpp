@@ -48,9 +48,9 @@ void PhraseMemory::LoadPhrases() {
   bytes_ = std::move(buf);
   starts_ = std::move(starts);
   count_ = static_cast<Count>(size());
-  // A big memory answers as soon as it is read; its signatures follow on
-  // another core, as they take about as long again. A small one, or one
-  // without a thread, has them built here.
+  // A big memory (in bytes or in phrases) answers as soon as it is read; its
+  // signatures follow on other cores, as they take about as long again. A
+  // small one, or one without a thread, has them built here.
   const char* bytes = bytes_.data();
   const std::uint64_t* offsets = starts_.data();
   const std::size_t nodes = size();
@@ -58,10 +58,10 @@ void PhraseMemory::LoadPhrases() {
     made.AddAll(bytes, offsets, nodes, threads);
     return made;
   };
-  constexpr std::size_t kWorthAThread = std::size_t{8} << 20;
+  constexpr std::size_t kWorthAThread = std::size_t{8} << 20, kNodesWorthAThread = std::size_t{1} << 17;
   signatures_ = PhraseSignatures();
   try {
-    if (indexed && bytes_.size() >= kWorthAThread)
+    if (indexed && (bytes_.size() >= kWorthAThread || nodes >= kNodesWorthAThread))
       building_ = std::async(std::launch::async, build, std::move(signatures),
                              std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
   } catch (const std::system_error&) {
