@@ -122,6 +122,7 @@ void LoadAndSignatures(benchmark::State& state, std::size_t phrases) {
   for (auto _ : state) {
     auto* memory = new PhraseMemory(world.path());
     memory->LoadPhrases();
+    memory->FinishSignatures();
     benchmark::DoNotOptimize(memory->signatures());
     state.PauseTiming();
     delete memory;

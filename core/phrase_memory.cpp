@@ -3,6 +3,7 @@
 #include "core/phrase_memory.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -51,17 +52,26 @@ void PhraseMemory::LoadPhrases() {
   // A big memory (in bytes or in phrases) answers as soon as it is read; its
   // signatures follow on other cores, as they take about as long again. A
   // small one, or one without a thread, has them built here.
-  const char* bytes = bytes_.data();
-  const std::uint64_t* offsets = starts_.data();
+  constexpr std::size_t kWorthAThread = std::size_t{8} << 20, kNodesWorthAThread = std::size_t{1} << 17;
+  constexpr std::size_t kRoomWhileBuilding = std::size_t{1} << 20;
   const std::size_t nodes = size();
-  auto build = [bytes, offsets, nodes](PhraseSignatures made, unsigned threads) {
+  const bool apart = indexed && (bytes_.size() >= kWorthAThread || nodes >= kNodesWorthAThread);
+  signatures_ = PhraseSignatures();
+  if (apart) {
+    // Room for a few learns, so that they need not move what the threads
+    // read; made before the threads are told where it lies.
+    try {
+      bytes_.Reserve(bytes_.size() + kRoomWhileBuilding);
+      starts_.Reserve(starts_.size() + kRoomWhileBuilding / 64);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  auto build = [bytes = bytes_.data(), offsets = starts_.data(), nodes](PhraseSignatures made, unsigned threads) {
     made.AddAll(bytes, offsets, nodes, threads);
     return made;
   };
-  constexpr std::size_t kWorthAThread = std::size_t{8} << 20, kNodesWorthAThread = std::size_t{1} << 17;
-  signatures_ = PhraseSignatures();
   try {
-    if (indexed && (bytes_.size() >= kWorthAThread || nodes >= kNodesWorthAThread))
+    if (apart)
       building_ = std::async(std::launch::async, build, std::move(signatures),
                              std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
   } catch (const std::system_error&) {
@@ -70,8 +80,23 @@ void PhraseMemory::LoadPhrases() {
   if (failure != 0) throw IoError(failure);
 }
 
+const PhraseSignatures* PhraseMemory::signatures() const {
+  if (building_.valid() && building_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
+  Settle();
+  return loaded() && signatures_.size() == size() ? &signatures_ : nullptr;
+}
+
 void PhraseMemory::Settle() const {
-  if (building_.valid()) signatures_ = building_.get();
+  if (!building_.valid()) return;
+  signatures_ = building_.get();
+  const std::size_t built = signatures_.size();
+  try {
+    signatures_.Reserve(size());
+  } catch (const std::bad_alloc&) {
+    signatures_ = PhraseSignatures();  // searched without them
+    return;
+  }
+  for (std::size_t n = built; n < size(); ++n) signatures_.Add(text(n), text(n - 1));
 }
 
 bool PhraseMemory::FindPhrase(std::string_view input) const {
@@ -153,7 +178,12 @@ void PhraseMemory::ForgetAllButGreeting() {
 }
 
 void PhraseMemory::ReserveNode(std::size_t length) {
-  Settle();
+  // While the signatures are built, a node that fits in the room left need
+  // not wait for them: nothing the threads read moves. Settle adds it later.
+  if (building_.valid()) {
+    if (bytes_.capacity() - bytes_.size() >= length && starts_.capacity() > starts_.size()) return;
+    Settle();
+  }
   bytes_.Reserve(bytes_.size() + length);
   starts_.Reserve(starts_.size() + 1);
   if (signatures() == nullptr) return;

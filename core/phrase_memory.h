@@ -72,18 +72,18 @@ class PhraseMemory {
   // [starts()[i], starts()[i + 1]).
   std::string_view bytes() const { return {bytes_.data(), bytes_.size()}; }
   std::span<const std::uint64_t> starts() const { return {starts_.data(), starts_.size()}; }
-  // Every node's byte pairs, or none when there was no room for them: the
-  // search then reads every byte. Waits for them when a load left them
-  // being built.
-  const PhraseSignatures* signatures() const {
-    Settle();
-    return signatures_.size() == size() && loaded() ? &signatures_ : nullptr;
-  }
+  // Every node's byte pairs, or none: while a load's threads still build
+  // them, or when there was no room for them. The search then reads every
+  // byte.
+  const PhraseSignatures* signatures() const;
+  // Waits until the signatures a load started are built.
+  void FinishSignatures() const { Settle(); }
 
  private:
   explicit PhraseMemory(std::pair<PhraseFolder, std::string> file);
   void ForgetAllButGreeting();
-  // Takes the signatures the last load started building, once they are done.
+  // Waits for the signatures the last load started building, takes them,
+  // and adds the nodes learned meanwhile.
   void Settle() const;
   // Makes room for one more node of `length` bytes; AddNode then cannot fail.
   void ReserveNode(std::size_t length);

@@ -221,7 +221,11 @@ bool ScoreWords(const NodeRange& nodes, std::span<const ScoredWord> allWords, st
   // Words that few nodes may hold are looked for in those nodes alone, when
   // that costs less than the search of them all together would.
   bool listedAll = true;
-  if (nodes.signatures && (options.plan == Plan::kChoose || options.plan == Plan::kSignatures)) {
+  // So many words go through one automaton for less than their signatures
+  // would cost even to plan.
+  constexpr std::size_t kMostPlanned = 2048;
+  if (nodes.signatures &&
+      ((options.plan == Plan::kChoose && words.size() <= kMostPlanned) || options.plan == Plan::kSignatures)) {
     // Signatures that cost more than the automaton of every word need not be planned.
     std::vector<SignaturePlan> plans =
         PlanSignatures(nodes, words, options.plan == Plan::kChoose, AutomatonCost(words) / kPassPerByte);

@@ -81,13 +81,18 @@ TEST(Signatures, ABigLoadsThreadAndLaterLearnsGiveTheSameBits) {
   WriteFile(path, file);
   PhraseMemory memory(path);
   memory.LoadPhrases();
+  // Learned while the threads may still be at work: added once they are done.
   memory.LearnPhrase("phrase 1 x", nullptr);
   memory.LearnPhrase("phrase 1 x", nullptr);  // the same again
   memory.LearnPhrase("something new", nullptr);
+  EXPECT_TRUE(memory.FindPhrase("phrase 1 x"));
+  EXPECT_FALSE(memory.FindPhrase("something newer"));
+  memory.FinishSignatures();
   ASSERT_NE(memory.signatures(), nullptr);
   ExpectSameBits(*memory.signatures(), OneByOne(memory.bytes().data(), memory.starts().data(), memory.size()));
   // A reload waits for nothing it does not own, and builds them again.
   memory.LoadPhrases();
+  memory.FinishSignatures();
   ASSERT_NE(memory.signatures(), nullptr);
   ExpectSameBits(*memory.signatures(), OneByOne(memory.bytes().data(), memory.starts().data(), memory.size()));
 }
