@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Which byte pairs each node holds, kept column by column, so that the nodes
-// that may hold a word are the AND of a few columns rather than a pass over
-// every byte.
+// Which byte pairs and letters each node holds, kept column by column, so
+// that the nodes that may hold a word are the AND of a few columns rather
+// than a pass over every byte.
 #pragma once
 
 #include <cstddef>
