@@ -101,7 +101,7 @@ void PhraseSignatures::Reserve(std::size_t nodes) {
   const std::size_t words = blocks * kColumns * kBlockWords;
   if (words <= have) return;
   bits_.Reserve(words);
-  // Fresh pages are zero already, but what a cleared memory left behind is not.
+  // Fresh pages are zero on Linux; a block grown by realloc elsewhere is not.
   std::memset(bits_.data() + have, 0, (words - have) * sizeof(std::uint64_t));
   bits_.Extend(words - have);
 }
@@ -175,11 +175,6 @@ void PhraseSignatures::AddAll(const char* bytes, const std::uint64_t* starts, st
   part(0);
   for (std::thread& t : helpers) t.join();
   size_ = nodes;
-}
-
-void PhraseSignatures::Clear() noexcept {
-  std::memset(bits_.data(), 0, bits_.size() * sizeof(std::uint64_t));
-  size_ = 0;
 }
 
 }  // namespace murlind

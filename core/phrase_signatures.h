@@ -56,9 +56,24 @@ class PhraseSignatures {
   // starts[i + 1]), to signatures that hold none yet (room reserved), faster
   // than one by one, on up to `threads` threads.
   void AddAll(const char* bytes, const std::uint64_t* starts, std::size_t nodes, unsigned threads = 1) noexcept;
-  void Clear() noexcept;
 
   std::size_t size() const noexcept { return size_; }
+
+  // The bits of the 64 nodes from `base` that lie in [first, last).
+  static std::uint64_t RangeMask(std::size_t base, std::size_t first, std::size_t last) noexcept {
+    if (base + 64 <= first || base >= last) return 0;
+    std::uint64_t m = ~std::uint64_t{0};
+    if (first > base) m <<= first - base;
+    if (last < base + 64) m &= ~std::uint64_t{0} >> (base + 64 - last);
+    return m;
+  }
+  // Each run of nodes that repeat the one before them, in `repeat`, gets
+  // what the node below the run holds: adding the run's first bit carries
+  // through the run, clearing it. `carry` is the node before bit 0.
+  static std::uint64_t FillRepeats(std::uint64_t holds, std::uint64_t repeat, std::uint64_t carry) noexcept {
+    holds |= carry & repeat & 1;
+    return holds | (repeat & ~(repeat + ((holds << 1) & repeat)));
+  }
 
   // Calls f(node) for each node in [first, last) that is in every one of the
   // columns, in order, until f returns true; returns whether one did.
@@ -67,11 +82,8 @@ class PhraseSignatures {
     for (std::size_t block = first / kBlockNodes; block * kBlockNodes < last; ++block) {
       for (std::size_t w = 0; w < kBlockWords; ++w) {
         const std::size_t base = block * kBlockNodes + w * 64;
-        if (base + 64 <= first) continue;
         if (base >= last) return false;
-        std::uint64_t m = ~std::uint64_t{0};
-        if (first > base) m <<= first - base;
-        if (last < base + 64) m &= ~std::uint64_t{0} >> (base + 64 - last);
+        std::uint64_t m = RangeMask(base, first, last);
         for (unsigned c : columns) m &= Column(block, c)[w];
         for (; m != 0; m &= m - 1)
           if (f(base + static_cast<std::size_t>(std::countr_zero(m)))) return true;

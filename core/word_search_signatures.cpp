@@ -29,12 +29,7 @@ struct Blocks {
         b1((nodes.last + Sig::kBlockNodes - 1) / Sig::kBlockNodes) {}
   // The bits of the range's nodes in word w of the block.
   std::uint64_t Range(std::size_t block, std::size_t w) const {
-    const std::size_t from = block * Sig::kBlockNodes + w * 64;
-    if (from + 64 <= first || from >= last) return 0;
-    std::uint64_t m = kAll;
-    if (first > from) m &= kAll << (first - from);
-    if (last < from + 64) m &= kAll >> (from + 64 - last);
-    return m;
+    return Sig::RangeMask(block * Sig::kBlockNodes + w * 64, first, last);
   }
   bool Whole(std::size_t block) const {
     return block * Sig::kBlockNodes >= first && (block + 1) * Sig::kBlockNodes <= last;
@@ -237,11 +232,7 @@ void ScoreSignatures(const NodeRange& nodes, std::span<SignaturePlan> plans, Sco
       if (p.exact) {
         // Every candidate holds the word; the scores are near one another.
         for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
-          std::uint64_t h = candidates[j];
-          if (repeats) {
-            h |= p.carry & repeat[j] & 1;
-            h |= repeat[j] & ~(repeat[j] + ((h << 1) & repeat[j]));
-          }
+          const std::uint64_t h = repeats ? Sig::FillRepeats(candidates[j], repeat[j], p.carry) : candidates[j];
           p.carry = h >> 63;
           sink.AddMask(base + j * 64, h, p.word.weight);
         }
@@ -267,13 +258,8 @@ void ScoreSignatures(const NodeRange& nodes, std::span<SignaturePlan> plans, Sco
       }
       if (repeats || p.carry != 0) {
         for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
-          std::uint64_t h = holds[j] | (p.carry & repeat[j] & 1);
-          // Each run of repeats above a node that holds it: adding the run's
-          // first bit carries through the run, clearing it.
-          const std::uint64_t runStarts = (h << 1) & repeat[j];
-          h |= repeat[j] & ~(repeat[j] + runStarts);
-          p.carry = h >> 63;
-          holds[j] = h;
+          holds[j] = Sig::FillRepeats(holds[j], repeat[j], p.carry);
+          p.carry = holds[j] >> 63;
         }
       } else {
         p.carry = holds[Sig::kBlockWords - 1] >> 63;
