@@ -419,6 +419,13 @@ std::string Repeat(std::string_view unit, std::size_t bytes) {
   return s;
 }
 
+// n bytes drawn from `letters`.
+std::string RandomText(Rng& rng, std::size_t n, std::string_view letters) {
+  std::string t;
+  for (std::size_t i = 0; i < n; ++i) t += letters[rng.Below(letters.size())];
+  return t;
+}
+
 std::string Joined(const std::vector<std::string>& words) {
   std::string s;
   for (const auto& w : words) s += (s.empty() ? "" : " ") + w;
@@ -469,11 +476,7 @@ std::vector<Family> Families() {
     // a candidate for every word of two bytes or more, but its letters are
     // exact, so a letter it lacks must not score it.
     Rng rng(14);
-    auto text = [&](std::size_t n, std::string_view letters) {
-      std::string t;
-      for (std::size_t i = 0; i < n; ++i) t += letters[rng.Below(letters.size())];
-      return t;
-    };
+    auto text = [&](std::size_t n, std::string_view letters) { return RandomText(rng, n, letters); };
     const std::string some = "\xe0\xe1\xe2 ";  // "абв "
     std::vector<std::string> phrases;
     for (int i = 0; i < 100; ++i) phrases.push_back(text(rng.Below(20), "\xe0\xe1\xe2\xe3 "));
@@ -492,8 +495,7 @@ std::vector<Family> Families() {
     std::vector<std::string> words;
     Rng rng(11);
     for (int i = 0; i < 1500; ++i) {
-      std::string p;
-      for (std::size_t n = rng.Below(40); n > 0; --n) p += "abcdefgh "[rng.Below(9)];
+      const std::string p = RandomText(rng, rng.Below(40), "abcdefgh ");
       phrases.push_back(i % 7 == 0 ? std::string() : p);
     }
     for (int i = 0; i < 400; ++i) {
@@ -508,11 +510,7 @@ std::vector<Family> Families() {
     // One phrase of most of the bytes, searched in parts side by side, with
     // words around the parts' seams, and short phrases before and after it.
     Rng rng(12);
-    auto text = [&](std::size_t n) {
-      std::string t;
-      for (std::size_t i = 0; i < n; ++i) t += "abcdefgh "[rng.Below(9)];
-      return t;
-    };
+    auto text = [&](std::size_t n) { return RandomText(rng, n, "abcdefgh "); };
     std::vector<std::string> phrases;
     for (int i = 0; i < 150; ++i) phrases.push_back(text(rng.Below(30)));
     const std::string big = text(300'001);
