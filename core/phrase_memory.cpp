@@ -57,6 +57,7 @@ void PhraseMemory::LoadPhrases() {
   const std::size_t nodes = size();
   const bool apart = indexed && (bytes_.size() >= kWorthAThread || nodes >= kNodesWorthAThread);
   signatures_ = PhraseSignatures();
+  tokens_ = TokenIndex();
   if (apart) {
     // Room for a few learns, so that they need not move what the threads
     // read; made before the threads are told where it lies.
@@ -76,17 +77,42 @@ void PhraseMemory::LoadPhrases() {
                              std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
   } catch (const std::system_error&) {
   }
+  // Only a big memory gets a token index: a small one is searched fast enough without.
+  try {
+    if (building_.valid())
+      indexing_ = std::async(std::launch::async, [bytes = bytes_.data(), offsets = starts_.data(), nodes] {
+        try {
+          return TokenIndex::Build(bytes, offsets, nodes, nodes * kTokenBytesPerNode);
+        } catch (const std::bad_alloc&) {
+          return TokenIndex();  // searched without it
+        }
+      });
+  } catch (const std::system_error&) {
+  }
   if (indexed && !building_.valid()) signatures_ = build(std::move(signatures), 1);
   if (failure != 0) throw IoError(failure);
 }
 
 const PhraseSignatures* PhraseMemory::signatures() const {
   if (building_.valid() && building_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
-  Settle();
+  TakeSignatures();
   return loaded() && signatures_.size() == size() ? &signatures_ : nullptr;
 }
 
+const TokenIndex* PhraseMemory::tokens() const {
+  if (indexing_.valid()) {
+    if (indexing_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
+    tokens_ = indexing_.get();
+  }
+  return loaded() && !tokens_.empty() ? &tokens_ : nullptr;
+}
+
 void PhraseMemory::Settle() const {
+  if (indexing_.valid()) tokens_ = indexing_.get();
+  TakeSignatures();
+}
+
+void PhraseMemory::TakeSignatures() const {
   if (!building_.valid()) return;
   signatures_ = building_.get();
   const std::size_t built = signatures_.size();
@@ -174,13 +200,14 @@ void PhraseMemory::ForgetAllButGreeting() {
   bytes_ = std::move(bytes);
   starts_ = std::move(starts);
   signatures_ = std::move(signatures);
+  tokens_ = TokenIndex();
   count_ = 0;
 }
 
 void PhraseMemory::ReserveNode(std::size_t length) {
   // While the signatures are built, a node that fits in the room left need
   // not wait for them: nothing the threads read moves. Settle adds it later.
-  if (building_.valid()) {
+  if (Building()) {
     if (bytes_.capacity() - bytes_.size() >= length && starts_.capacity() > starts_.size()) return;
     Settle();
   }

@@ -16,6 +16,7 @@
 #include "core/growing_array.h"
 #include "core/phrase_signatures.h"
 #include "core/phrase_folder.h"
+#include "core/token_index.h"
 
 namespace murlind {
 
@@ -76,15 +77,25 @@ class PhraseMemory {
   // them, or when there was no room for them. The search then reads every
   // byte.
   const PhraseSignatures* signatures() const;
-  // Waits until the signatures a load started are built.
+  // The distinct tokens of the nodes a load read and their holders, or none:
+  // while a load's thread still builds them, for a memory too small to need
+  // them, or one whose tokens are mostly new (see TokenIndex::Build).
+  // Nodes learned since then are not in it.
+  const TokenIndex* tokens() const;
+  // Waits until the signatures and the token index a load started are built.
   void FinishSignatures() const { Settle(); }
+  // What the token index may take per node: the memory's bound of 64 bytes
+  // per phrase beside the text, less the offsets and the signatures.
+  static constexpr std::size_t kTokenBytesPerNode = 13;
 
  private:
   explicit PhraseMemory(std::pair<PhraseFolder, std::string> file);
   void ForgetAllButGreeting();
-  // Waits for the signatures the last load started building, takes them,
-  // and adds the nodes learned meanwhile.
+  // Waits for the signatures and the index the last load started building, and takes them.
   void Settle() const;
+  // Takes the signatures once built, and adds the nodes learned meanwhile.
+  void TakeSignatures() const;
+  bool Building() const { return building_.valid() || indexing_.valid(); }
   // Makes room for one more node of `length` bytes; AddNode then cannot fail.
   void ReserveNode(std::size_t length);
   void AddNode(std::string_view text) noexcept;
@@ -100,6 +111,8 @@ class PhraseMemory {
   // taken; a future's end waits for its thread, so it is destroyed first.
   mutable PhraseSignatures signatures_;
   mutable std::future<PhraseSignatures> building_;
+  mutable TokenIndex tokens_;
+  mutable std::future<TokenIndex> indexing_;
   Count count_ = 0;
 };
 

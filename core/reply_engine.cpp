@@ -70,7 +70,8 @@ void PhraseScores::Score(const PhraseMemory& memory, std::string_view input) {
   if (newest < 2) return;  // no node lies between head and the greeting
   const std::vector<ScoredWord> words = DistinctWords(input);
   listedAll_ = false;  // until the search says otherwise: it may stop part-way
-  listedAll_ = ScoreWords({memory.bytes(), memory.starts(), 1, newest, memory.signatures()}, words, {score_.get(), size_}, &listed_);
+  listedAll_ = ScoreWords({memory.bytes(), memory.starts(), 1, newest, memory.signatures(), memory.tokens()}, words,
+                          {score_.get(), size_}, &listed_);
 }
 
 std::optional<NodeIndex> PhraseScores::Best() const {

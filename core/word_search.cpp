@@ -12,6 +12,8 @@
 
 #include "core/word_search_automaton.h"
 #include "core/word_search_signatures.h"
+#include "core/word_search_tokens.h"
+#include "core/token_index.h"
 #include "core/word_search_detail.h"
 #include "core/word_search_kernel.h"
 #include "core/word_search_x86.h"
@@ -191,26 +193,16 @@ std::size_t DenseCells(std::span<const ScoredWord> words) {
   return std::clamp<std::size_t>(bytes * 64, std::size_t{1} << 16, std::size_t{1} << 22);
 }
 
-}  // namespace
-
-bool ScoreWords(const NodeRange& nodes, std::span<const ScoredWord> allWords, std::span<std::uint64_t> score,
+// The search of the range's bytes, with the signatures' help where they are kept.
+bool ScoreBytes(const NodeRange& nodes, std::vector<ScoredWord> words, std::span<std::uint64_t> score,
                 std::vector<std::size_t>* scored, const Options& options) {
   const std::size_t first = nodes.first, last = nodes.last;
   const std::span<const std::uint64_t> starts = nodes.starts;
   const std::string_view bytes = nodes.bytes;
-  if (first >= last || allWords.empty()) return true;
-  // A word longer than every node is in none: it costs nothing further.
-  std::vector<ScoredWord> words(allWords.begin(), allWords.end());
-  constexpr std::size_t kLong = 16;
-  if (std::any_of(words.begin(), words.end(), [](const ScoredWord& w) { return w.word.size() > kLong; })) {
-    const std::uint64_t longest = LongestNode(starts.data(), first, last);
-    std::erase_if(words, [&](const ScoredWord& w) { return w.word.size() > longest; });
-  }
-  std::erase_if(words, [](const ScoredWord& w) { return w.word.empty(); });
-  if (words.empty()) return true;
+  if (first >= last || words.empty()) return true;
   const std::size_t kMaxListed = (last - first) / 4 + 16;
 
-  const Plan plan = options.plan == Plan::kSignatures ? Plan::kChoose : options.plan;
+  const Plan plan = options.plan == Plan::kSignatures || options.plan == Plan::kTokens ? Plan::kChoose : options.plan;
 
   const std::uint64_t begin = starts[first], end = starts[last];
   const Sample sample(bytes.data(), begin, end);
@@ -334,6 +326,36 @@ bool ScoreWords(const NodeRange& nodes, std::span<const ScoredWord> allWords, st
     std::erase_if(sweeps, [](const Sweep& s) { return s.pos >= s.endPos; });
   }
   return listedAll && (sink.listing || !scored);
+}
+
+}  // namespace
+
+bool ScoreWords(const NodeRange& nodes, std::span<const ScoredWord> allWords, std::span<std::uint64_t> score,
+                std::vector<std::size_t>* scored, const Options& options) {
+  const std::size_t first = nodes.first, last = nodes.last;
+  if (first >= last || allWords.empty()) return true;
+  // A word longer than every node is in none: it costs nothing further.
+  std::vector<ScoredWord> words(allWords.begin(), allWords.end());
+  constexpr std::size_t kLong = 16;
+  if (std::any_of(words.begin(), words.end(), [](const ScoredWord& w) { return w.word.size() > kLong; })) {
+    const std::uint64_t longest = LongestNode(nodes.starts.data(), first, last);
+    std::erase_if(words, [&](const ScoredWord& w) { return w.word.size() > longest; });
+  }
+  std::erase_if(words, [](const ScoredWord& w) { return w.word.empty(); });
+  if (words.empty()) return true;
+
+  const bool tokens = nodes.tokens && !nodes.tokens->empty() && nodes.tokens->nodes() > first &&
+                      (options.plan == Plan::kChoose || options.plan == Plan::kTokens);
+  if (!tokens) return ScoreBytes(nodes, std::move(words), score, scored, options);
+  // The nodes learned since the index was built are searched in their bytes.
+  const std::size_t indexed = std::min(last, nodes.tokens->nodes());
+  NodeRange learned = nodes, old = nodes;
+  learned.first = old.last = indexed;
+  bool listedAll = ScoreBytes(learned, words, score, scored, options);
+  ScoreSink sink{score.data(), scored, (indexed - first) / 4 + 16, scored != nullptr};
+  std::vector<ScoredWord> rest = ScoreTokens(*nodes.tokens, old, words, options.plan == Plan::kTokens, sink);
+  listedAll = listedAll && (sink.listing || !scored);
+  return ScoreBytes(old, std::move(rest), score, scored, options) && listedAll;
 }
 
 }  // namespace search

@@ -11,6 +11,7 @@
 namespace murlind {
 
 class PhraseSignatures;
+class TokenIndex;
 
 // One distinct word of the input and what it adds to every phrase holding
 // it: its length times the number of times the input holds it.
@@ -29,6 +30,9 @@ struct NodeRange {
   // Every node's byte pairs, from node 0 on, when they are kept: a word few
   // nodes may hold is then looked for in those nodes alone.
   const PhraseSignatures* signatures = nullptr;
+  // The distinct tokens of nodes [0, tokens->nodes()) and their holders,
+  // when kept: a word is then searched in the tokens, not in every byte.
+  const TokenIndex* tokens = nullptr;
 };
 
 // Adds each word's weight to the score of every node in the range whose

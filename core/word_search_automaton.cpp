@@ -177,7 +177,10 @@ void WordAutomaton::Found(Stream& s, Cell cell, ScoreSink& sink) const {
 // the run starts afresh at the next node that holds any byte.
 void WordAutomaton::AddHot(Stream& s, ScoreSink& sink) const {
   s.coldLeft = cold_;
-  if (s.seen) {
+  if (s.seen && sink.found) {
+    for (std::uint32_t bits = s.seen; bits; bits &= bits - 1) sink.Add(s.node, hotWeight_[std::countr_zero(bits)]);
+    s.seen = 0;
+  } else if (s.seen) {
     std::uint64_t weight = 0;
     for (std::uint32_t bits = s.seen; bits; bits &= bits - 1) weight += hotWeight_[std::countr_zero(bits)];
     sink.Add(s.node, weight);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/word_search.h"
@@ -21,7 +22,14 @@ struct ScoreSink {
   std::vector<std::size_t>* listed;  // none: nothing is listed
   std::size_t maxListed;
   bool listing;
+  // When given, each word found is noted here as (node, weight) instead,
+  // one by one, for a search that tells the words apart by their weights.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>* found = nullptr;
   void Add(std::size_t node, std::uint64_t weight) {
+    if (found) {
+      found->emplace_back(static_cast<std::uint32_t>(node), static_cast<std::uint32_t>(weight));
+      return;
+    }
     if (listing && score[node] == 0) {
       listing = listed->size() < maxListed;
       listed->push_back(node);

@@ -29,7 +29,10 @@ Kernel BestKernel() noexcept;
 //   many words, long ones, and bytes that repeat;
 // - kSignatures: every word of two bytes or more in the nodes whose byte
 //   pairs may hold it, when the range has signatures; the rest as kChoose.
-enum class Plan { kChoose, kByPosition, kByNode, kTogether, kAutomaton, kSignatures };
+// - kTokens: every word in the distinct tokens, then in their holders, for
+//   the nodes the range's token index holds; the rest as kChoose.
+// Every plan but kTokens leaves the token index aside.
+enum class Plan { kChoose, kByPosition, kByNode, kTogether, kAutomaton, kSignatures, kTokens };
 
 // How many bytes all swept words are searched in before the search moves
 // on, so that each word after the first finds them in the cache.

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The token search: every word searched once in the distinct tokens, then
+// its weight added to the holders of the tokens that hold it.
+#include "core/word_search_tokens.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/phrase_signatures.h"
+
+namespace murlind::search {
+namespace {
+
+// Costs in automaton steps over a byte, as the rest of the search counts them.
+constexpr double kHolder = 10;  // one holder decoded and added to
+constexpr double kToken = 60;   // reaching a token's code
+
+// One word's tokens, and what walking their holders costs.
+struct TokenWord {
+  ScoredWord word;
+  std::vector<std::uint32_t> tokens;
+  double cost = 0;
+};
+
+// What searching the bytes for the words costs, at most: all of them in one
+// automaton, whose tables outgrow the caches as the input grows.
+double BytesCost(double bytes, std::size_t wordBytes) { return bytes * (1 + static_cast<double>(wordBytes) / 8000); }
+
+// Where a token's walk has got to: its next holder, or none.
+struct Cursor {
+  TokenIndex::Holding holding;
+  std::uint32_t next = 0;
+  bool more = false;
+  Cursor(const TokenIndex& index, std::uint32_t token, std::size_t first) : holding(index, token) {
+    while ((more = holding.Next(next)) && next < first) {
+    }
+  }
+  void Advance() { more = holding.Next(next); }
+};
+
+// Adds each word's weight once to each node in [first, last) that holds one
+// of its tokens. The nodes go in blocks: in each, every token's holders are
+// decoded once, however many words it holds, and then each word's tokens
+// are read from there; a node holding several tokens of a word is told by
+// its bit in `seen`, cleared again after the word.
+void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::size_t first, std::size_t last,
+                ScoreSink& sink) {
+  constexpr std::size_t kBlockNodes = 65536;
+  // The tokens walked at once, so that what a long input needs here stays bounded.
+  constexpr std::size_t kMostCursors = 65536;
+  std::vector<std::uint64_t> seen(kBlockNodes / 64);
+  std::vector<std::uint32_t> touched, decoded, tokens;
+  std::vector<Cursor> cursors;
+  std::vector<std::size_t> slice;  // each cursor's holders in the block: decoded[slice[i], slice[i + 1])
+  std::vector<std::uint32_t> uses;  // each word's cursors, from[w] on
+  std::vector<std::size_t> from;
+  for (std::size_t w0 = 0, w1; w0 < words.size(); w0 = w1) {
+    tokens.clear();
+    for (w1 = w0; w1 < words.size() && (w1 == w0 || tokens.size() + words[w1].tokens.size() <= kMostCursors); ++w1)
+      tokens.insert(tokens.end(), words[w1].tokens.begin(), words[w1].tokens.end());
+    std::sort(tokens.begin(), tokens.end());
+    tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
+    cursors.clear();
+    for (const std::uint32_t token : tokens) cursors.emplace_back(index, token, first);
+    uses.clear();
+    from.clear();
+    for (std::size_t w = w0; w < w1; ++w) {
+      from.push_back(uses.size());
+      for (const std::uint32_t token : words[w].tokens)
+        uses.push_back(static_cast<std::uint32_t>(std::lower_bound(tokens.begin(), tokens.end(), token) - tokens.begin()));
+    }
+    from.push_back(uses.size());
+    slice.resize(cursors.size() + 1);
+    for (std::size_t block = first; block < last; block += kBlockNodes) {
+      const std::size_t end = std::min(last, block + kBlockNodes);
+      decoded.clear();
+      for (std::size_t i = 0; i < cursors.size(); ++i) {
+        slice[i] = decoded.size();
+        for (Cursor& c = cursors[i]; c.more && c.next < end; c.Advance()) decoded.push_back(c.next);
+      }
+      slice[cursors.size()] = decoded.size();
+      for (std::size_t w = w0; w < w1; ++w) {
+        const std::uint64_t weight = words[w].word.weight;
+        const std::uint32_t* const u0 = uses.data() + from[w - w0];
+        const std::uint32_t* const u1 = uses.data() + from[w - w0 + 1];
+        if (u1 - u0 == 1) {
+          for (std::size_t k = slice[*u0]; k < slice[*u0 + 1]; ++k) sink.Add(decoded[k], weight);
+          continue;
+        }
+        for (const std::uint32_t* u = u0; u < u1; ++u) {
+          for (std::size_t k = slice[*u]; k < slice[*u + 1]; ++k) {
+            const std::size_t at = decoded[k] - block;
+            std::uint64_t& bits = seen[at / 64];
+            const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+            if (bits & bit) continue;
+            if (bits == 0) touched.push_back(static_cast<std::uint32_t>(at / 64));
+            bits |= bit;
+            sink.Add(decoded[k], weight);
+          }
+        }
+        for (const std::uint32_t i : touched) seen[i] = 0;
+        touched.clear();
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<ScoredWord> ScoreTokens(const TokenIndex& index, const NodeRange& nodes, std::span<const ScoredWord> words,
+                                    bool all, ScoreSink& sink) {
+  std::vector<ScoredWord> rest;
+  // A one-letter word is exactly its letter's column, where the range has
+  // signatures: cheaper than any walk of holders.
+  std::vector<ScoredWord> searched;
+  for (const ScoredWord& w : words) {
+    const bool letter = w.word.size() == 1 &&
+                        PhraseSignatures::LetterColumn(static_cast<unsigned char>(w.word[0])) != PhraseSignatures::kNoColumn;
+    (letter && nodes.signatures && !all ? rest : searched).push_back(w);
+  }
+  if (searched.empty()) return rest;
+
+  // Every word in the tokens at once, each told apart by its number plus one
+  // as its weight (a weight of 0 would mark no word).
+  std::vector<ScoredWord> numbered(searched.size());
+  for (std::size_t i = 0; i < searched.size(); ++i) numbered[i] = {searched[i].word, i + 1};
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
+  {
+    std::size_t bytes = 0;
+    for (const ScoredWord& w : searched) bytes += w.word.size();
+    const WordAutomaton automaton(numbered, std::clamp<std::size_t>(bytes * 64, std::size_t{1} << 16, std::size_t{1} << 22));
+    ScoreSink pairs{nullptr, nullptr, 0, false, &found};
+    automaton.Score(index.dictionary(), index.tokenStarts().data(), 0, index.tokens(), pairs);
+  }
+  std::vector<TokenWord> tokenWords(searched.size());
+  for (std::size_t i = 0; i < searched.size(); ++i) tokenWords[i].word = searched[i];
+  for (const auto& [token, word] : found) {
+    TokenWord& w = tokenWords[word - 1];
+    w.tokens.push_back(token);
+    w.cost += kToken + kHolder * index.Holders(token);
+  }
+  found = {};
+  std::erase_if(tokenWords, [](const TokenWord& w) { return w.tokens.empty(); });  // in no phrase of the range
+
+  if (!all) {
+    // The dearest words go to the search of the bytes when that costs less:
+    // once it runs, every further word costs it little more.
+    std::sort(tokenWords.begin(), tokenWords.end(), [](const TokenWord& a, const TokenWord& b) { return a.cost > b.cost; });
+    const double bytes = static_cast<double>(nodes.starts[nodes.last] - nodes.starts[nodes.first]);
+    double walk = 0;
+    for (const TokenWord& w : tokenWords) walk += w.cost;
+    double best = walk;
+    // The letters left for the signatures cost next to nothing.
+    std::size_t moved = 0, restBytes = 0;
+    for (std::size_t k = 0; k < tokenWords.size(); ++k) {
+      walk -= tokenWords[k].cost;
+      restBytes += tokenWords[k].word.word.size();
+      const double restCost = BytesCost(bytes, restBytes);
+      if (walk + restCost < best) {
+        best = walk + restCost;
+        moved = k + 1;
+      }
+    }
+    for (std::size_t k = 0; k < moved; ++k) rest.push_back(tokenWords[k].word);
+    tokenWords.erase(tokenWords.begin(), tokenWords.begin() + static_cast<std::ptrdiff_t>(moved));
+  }
+
+  AddHolders(index, tokenWords, nodes.first, nodes.last, sink);
+  return rest;
+}
+
+}  // namespace murlind::search
