@@ -20,6 +20,7 @@
 #include "core/phrase_signatures.h"
 #include "core/random_draw.h"
 #include "core/reply_engine.h"
+#include "core/token_index.h"
 #include "core/word_search.h"
 #include "core/word_search_detail.h"
 #include "reference/reference_engine.h"
@@ -94,6 +95,10 @@ void ExpectEveryWayScores(const PhraseMemory& memory, const std::vector<const re
   std::vector<std::size_t> listed;
   using search::Kernel;
   using search::Plan;
+  const auto index = [&](std::size_t nodes) {
+    return TokenIndex::Build(memory.bytes().data(), memory.starts().data(), nodes, std::size_t{1} << 40);
+  };
+  const TokenIndex whole = index(memory.size()), older = index(memory.size() * 2 / 3);
   for (Kernel kernel : {Kernel::kPortable, Kernel::kSse2, Kernel::kAvx2}) {
     if (!search::KernelRuns(kernel)) continue;
     for (Plan plan : {Plan::kChoose, Plan::kByPosition, Plan::kByNode, Plan::kTogether, Plan::kAutomaton,
@@ -123,6 +128,32 @@ void ExpectEveryWayScores(const PhraseMemory& memory, const std::vector<const re
         }
       }
      }
+    }
+    // Through the token index, of every node and of the older nodes alone,
+    // as after learns: the newer ones are searched in their bytes.
+    for (const TokenIndex* tokens : {&whole, &older}) {
+      if (tokens->empty()) continue;
+      for (Plan plan : {Plan::kChoose, Plan::kTokens}) {
+        for (const PhraseSignatures* signatures : {static_cast<const PhraseSignatures*>(nullptr), memory.signatures()}) {
+          std::fill(score.begin(), score.end(), 0);
+          listed.clear();
+          const bool all = search::ScoreWords({memory.bytes(), memory.starts(), 1, newest, signatures, tokens}, words,
+                                              score, &listed, {kernel, plan});
+          const auto how = [&] {
+            return "kernel " + std::to_string(static_cast<int>(kernel)) + ", plan " +
+                   std::to_string(static_cast<int>(plan)) + (signatures ? " with signatures" : "") +
+                   ", tokens of " + std::to_string(tokens->nodes()) + " nodes, input " + Escaped(input);
+          };
+          for (NodeIndex i = 1; i < newest; ++i) ASSERT_EQ(score[i], byAge[i]->score) << how() << ", node " << i;
+          if (all) {
+            std::vector<std::size_t> above;
+            for (NodeIndex i = 1; i < newest; ++i)
+              if (score[i] > 0) above.push_back(i);
+            std::sort(listed.begin(), listed.end());
+            ASSERT_EQ(listed, above) << how();
+          }
+        }
+      }
     }
   }
 }
