@@ -12,8 +12,8 @@ namespace murlind::search {
 namespace {
 
 // Costs in automaton steps over a byte, as the rest of the search counts them.
-constexpr double kHolder = 10;  // one holder decoded and added to
-constexpr double kToken = 60;   // reaching a token's code
+constexpr double kHolder = 2.5;  // one holder decoded and added to
+constexpr double kToken = 40;    // reaching a token's code
 
 // One word's tokens, and what walking their holders costs.
 struct TokenWord {
@@ -45,7 +45,7 @@ struct Cursor {
 // its bit in `seen`, cleared again after the word.
 void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::size_t first, std::size_t last,
                 ScoreSink& sink) {
-  constexpr std::size_t kBlockNodes = 65536;
+  constexpr std::size_t kBlockNodes = 262144;
   // The tokens walked at once, so that what a long input needs here stays bounded.
   constexpr std::size_t kMostCursors = 65536;
   std::vector<std::uint64_t> seen(kBlockNodes / 64);
@@ -151,11 +151,16 @@ std::vector<ScoredWord> ScoreTokens(const TokenIndex& index, const NodeRange& no
     for (const TokenWord& w : tokenWords) walk += w.cost;
     double best = walk;
     // The letters left for the signatures cost next to nothing.
+    // A word searched in the bytes is still found in each node holding it,
+    // which costs about half its walk of the holders: only words whose
+    // tokens share many nodes gain by the move.
     std::size_t moved = 0, restBytes = 0;
+    double movedWalk = 0;
     for (std::size_t k = 0; k < tokenWords.size(); ++k) {
       walk -= tokenWords[k].cost;
+      movedWalk += tokenWords[k].cost;
       restBytes += tokenWords[k].word.word.size();
-      const double restCost = BytesCost(bytes, restBytes);
+      const double restCost = BytesCost(bytes, restBytes) + movedWalk / 2;
       if (walk + restCost < best) {
         best = walk + restCost;
         moved = k + 1;
