@@ -103,6 +103,8 @@ void Load(benchmark::State& state, std::size_t phrases) {
     auto* memory = new PhraseMemory(world.path());
     memory->LoadPhrases();
     state.PauseTiming();
+    // What it holds once its threads have built the signatures and the token index.
+    memory->FinishSignatures();
     held = ResidentBytes() - before;
     peak = ResidentPeak() - before;
     delete memory;

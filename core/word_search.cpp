@@ -352,8 +352,17 @@ bool ScoreWords(const NodeRange& nodes, std::span<const ScoredWord> allWords, st
   NodeRange learned = nodes, old = nodes;
   learned.first = old.last = indexed;
   bool listedAll = ScoreBytes(learned, words, score, scored, options);
+  // A few words are cheap to plan in the signatures, which may find them for
+  // less than their holders cost, as when most nodes repeat the one before.
+  constexpr std::size_t kFewWords = 16;
+  std::vector<double> bytesCost;
+  if (options.plan == Plan::kChoose && old.signatures && words.size() <= kFewWords) {
+    const double bytes = static_cast<double>(old.starts[old.last] - old.starts[old.first]);
+    for (const SignaturePlan& p : PlanSignatures(old, words, true))
+      bytesCost.push_back(p.k > 0 ? p.passes * kPassPerByte * bytes : std::numeric_limits<double>::infinity());
+  }
   ScoreSink sink{score.data(), scored, (indexed - first) / 4 + 16, scored != nullptr};
-  std::vector<ScoredWord> rest = ScoreTokens(*nodes.tokens, old, words, options.plan == Plan::kTokens, sink);
+  std::vector<ScoredWord> rest = ScoreTokens(*nodes.tokens, old, words, options.plan == Plan::kTokens, sink, bytesCost);
   listedAll = listedAll && (sink.listing || !scored);
   return ScoreBytes(old, std::move(rest), score, scored, options) && listedAll;
 }

@@ -18,6 +18,7 @@ constexpr double kToken = 40;    // reaching a token's code
 // One word's tokens, and what walking their holders costs.
 struct TokenWord {
   ScoredWord word;
+  std::size_t at = 0;  // its place among the words
   std::vector<std::uint32_t> tokens;
   double cost = 0;
 };
@@ -108,15 +109,22 @@ void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::
 }  // namespace
 
 std::vector<ScoredWord> ScoreTokens(const TokenIndex& index, const NodeRange& nodes, std::span<const ScoredWord> words,
-                                    bool all, ScoreSink& sink) {
+                                    bool all, ScoreSink& sink, std::span<const double> bytesCost) {
   std::vector<ScoredWord> rest;
   // A one-letter word is exactly its letter's column, where the range has
   // signatures: cheaper than any walk of holders.
   std::vector<ScoredWord> searched;
-  for (const ScoredWord& w : words) {
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const ScoredWord& w = words[i];
     const bool letter = w.word.size() == 1 &&
                         PhraseSignatures::LetterColumn(static_cast<unsigned char>(w.word[0])) != PhraseSignatures::kNoColumn;
-    (letter && nodes.signatures && !all ? rest : searched).push_back(w);
+    if (letter && nodes.signatures && !all) {
+      rest.push_back(w);
+    } else {
+      searched.push_back(w);
+      at.push_back(i);
+    }
   }
   if (searched.empty()) return rest;
 
@@ -133,7 +141,7 @@ std::vector<ScoredWord> ScoreTokens(const TokenIndex& index, const NodeRange& no
     automaton.Score(index.dictionary(), index.tokenStarts().data(), 0, index.tokens(), pairs);
   }
   std::vector<TokenWord> tokenWords(searched.size());
-  for (std::size_t i = 0; i < searched.size(); ++i) tokenWords[i].word = searched[i];
+  for (std::size_t i = 0; i < searched.size(); ++i) tokenWords[i] = {searched[i], at[i]};
   for (const auto& [token, word] : found) {
     TokenWord& w = tokenWords[word - 1];
     w.tokens.push_back(token);
@@ -142,6 +150,14 @@ std::vector<ScoredWord> ScoreTokens(const TokenIndex& index, const NodeRange& no
   found = {};
   std::erase_if(tokenWords, [](const TokenWord& w) { return w.tokens.empty(); });  // in no phrase of the range
 
+  if (!all && !bytesCost.empty()) {
+    // A word the bytes' search finds for less, as in a memory of repeats, goes there.
+    std::erase_if(tokenWords, [&](const TokenWord& w) {
+      if (bytesCost[w.at] >= w.cost) return false;
+      rest.push_back(w.word);
+      return true;
+    });
+  }
   if (!all) {
     // The dearest words go to the search of the bytes when that costs less:
     // once it runs, every further word costs it little more.

@@ -15,7 +15,9 @@ namespace murlind::search {
 // weight of each word it holds, for the words whose holders cost less to
 // walk than searching the range's bytes for them would; returns the others,
 // for a search of the bytes. With `all`, every word goes through the index.
+// `bytesCost`, when not empty, holds what searching each word in the bytes
+// would cost, in automaton steps.
 std::vector<ScoredWord> ScoreTokens(const TokenIndex& index, const NodeRange& nodes, std::span<const ScoredWord> words,
-                                    bool all, ScoreSink& sink);
+                                    bool all, ScoreSink& sink, std::span<const double> bytesCost = {});
 
 }  // namespace murlind::search
