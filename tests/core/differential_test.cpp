@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -96,7 +97,7 @@ void ExpectEveryWayScores(const PhraseMemory& memory, const std::vector<const re
   using search::Kernel;
   using search::Plan;
   const auto index = [&](std::size_t nodes) {
-    return TokenIndex::Build(memory.bytes().data(), memory.starts().data(), nodes, std::size_t{1} << 40);
+    return TokenIndex::Build(memory.bytes().data(), memory.starts().data(), nodes, std::numeric_limits<std::size_t>::max());
   };
   const TokenIndex whole = index(memory.size()), older = index(memory.size() * 2 / 3);
   for (Kernel kernel : {Kernel::kPortable, Kernel::kSse2, Kernel::kAvx2}) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@
 namespace murlind::testing {
 namespace {
 
-constexpr std::size_t kNoLimit = std::size_t{1} << 40;
+constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 
 struct Nodes {
   std::string bytes;
