@@ -47,7 +47,7 @@ struct Cursor {
 void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::size_t first, std::size_t last,
                 ScoreSink& sink) {
   constexpr std::size_t kBlockNodes = 262144;
-  // The tokens walked at once, so that what a long input needs here stays bounded.
+  // The distinct tokens walked at once, so that what a long input needs here stays bounded.
   constexpr std::size_t kMostCursors = 65536;
   std::vector<std::uint64_t> seen(kBlockNodes / 64);
   std::vector<std::uint32_t> touched, decoded, tokens;
@@ -57,8 +57,13 @@ void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::
   std::vector<std::size_t> from;
   for (std::size_t w0 = 0, w1; w0 < words.size(); w0 = w1) {
     tokens.clear();
-    for (w1 = w0; w1 < words.size() && (w1 == w0 || tokens.size() + words[w1].tokens.size() <= kMostCursors); ++w1)
+    for (w1 = w0; w1 < words.size() && (w1 == w0 || tokens.size() + words[w1].tokens.size() <= kMostCursors); ++w1) {
       tokens.insert(tokens.end(), words[w1].tokens.begin(), words[w1].tokens.end());
+      if (tokens.size() > kMostCursors) {
+        std::sort(tokens.begin(), tokens.end());
+        tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
+      }
+    }
     std::sort(tokens.begin(), tokens.end());
     tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
     cursors.clear();
@@ -85,7 +90,11 @@ void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::
         const std::uint32_t* const u0 = uses.data() + from[w - w0];
         const std::uint32_t* const u1 = uses.data() + from[w - w0 + 1];
         if (u1 - u0 == 1) {
-          for (std::size_t k = slice[*u0]; k < slice[*u0 + 1]; ++k) sink.Add(decoded[k], weight);
+          if (sink.listing) {
+            for (std::size_t k = slice[*u0]; k < slice[*u0 + 1]; ++k) sink.Add(decoded[k], weight);
+          } else {
+            for (std::size_t k = slice[*u0]; k < slice[*u0 + 1]; ++k) sink.score[decoded[k]] += weight;
+          }
           continue;
         }
         for (const std::uint32_t* u = u0; u < u1; ++u) {
@@ -96,7 +105,10 @@ void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::
             if (bits & bit) continue;
             if (bits == 0) touched.push_back(static_cast<std::uint32_t>(at / 64));
             bits |= bit;
-            sink.Add(decoded[k], weight);
+            if (sink.listing)
+              sink.Add(decoded[k], weight);
+            else
+              sink.score[decoded[k]] += weight;
           }
         }
         for (const std::uint32_t i : touched) seen[i] = 0;
