@@ -156,6 +156,7 @@ TokenIndex::Holding::Holding(const TokenIndex& index, std::size_t token) noexcep
       lowStart_(index.codeStarts_[token]),
       left_(index.holders_[token]),
       lowBits_(LowBits(index.nodes_, index.holders_[token])) {
+  lowMask_ = (std::uint64_t{1} << lowBits_) - 1;
   highStart_ = lowStart_ + std::uint64_t{left_} * lowBits_;
   word_ = highStart_ >> 6;
   high_ = bits_[word_] & (~std::uint64_t{0} << (highStart_ & 63));

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -54,16 +55,24 @@ class TokenIndex {
     }
 
    private:
+    // Eight bytes from the one holding the first bit: with at most 32 low
+    // bits they hold them all, and the code ends a word early enough.
     std::uint64_t Low() const noexcept {
-      if (lowBits_ == 0) return 0;
       const std::uint64_t pos = lowStart_ + index_ * lowBits_;
-      const unsigned shift = pos & 63;
-      std::uint64_t v = bits_[pos >> 6] >> shift;
-      if (shift + lowBits_ > 64) v |= bits_[(pos >> 6) + 1] << (64 - shift);
-      return v & ((std::uint64_t{1} << lowBits_) - 1);
+      if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t v;
+        std::memcpy(&v, reinterpret_cast<const unsigned char*>(bits_) + (pos >> 3), sizeof v);
+        return (v >> (pos & 7)) & lowMask_;
+      } else {
+        const unsigned shift = pos & 63;
+        std::uint64_t v = bits_[pos >> 6] >> shift;
+        if (shift + lowBits_ > 64) v |= bits_[(pos >> 6) + 1] << (64 - shift);
+        return v & lowMask_;
+      }
     }
     const std::uint64_t* bits_;
     std::uint64_t lowStart_, highStart_, index_ = 0, word_, high_;
+    std::uint64_t lowMask_;
     std::uint32_t left_;
     unsigned lowBits_;
   };

@@ -50,7 +50,8 @@ void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::
   // The distinct tokens walked at once, so that what a long input needs here stays bounded.
   constexpr std::size_t kMostCursors = 65536;
   std::vector<std::uint64_t> seen(kBlockNodes / 64);
-  std::vector<std::uint32_t> touched, decoded, tokens;
+  std::vector<std::uint32_t> touched(kBlockNodes / 64 + 1);  // the words of `seen` set, each once
+  std::vector<std::uint32_t> decoded, tokens;
   std::vector<Cursor> cursors;
   std::vector<std::size_t> slice;  // each cursor's holders in the block: decoded[slice[i], slice[i + 1])
   std::vector<std::uint32_t> uses;  // each word's cursors, from[w] on
@@ -97,22 +98,24 @@ void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::
           }
           continue;
         }
+        std::size_t touchedWords = 0;
         for (const std::uint32_t* u = u0; u < u1; ++u) {
           for (std::size_t k = slice[*u]; k < slice[*u + 1]; ++k) {
             const std::size_t at = decoded[k] - block;
-            std::uint64_t& bits = seen[at / 64];
-            const std::uint64_t bit = std::uint64_t{1} << (at % 64);
-            if (bits & bit) continue;
-            if (bits == 0) touched.push_back(static_cast<std::uint32_t>(at / 64));
-            bits |= bit;
-            if (sink.listing)
+            const std::uint64_t bits = seen[at / 64], bit = std::uint64_t{1} << (at % 64);
+            if (sink.listing) {
+              if (bits & bit) continue;
               sink.Add(decoded[k], weight);
-            else
-              sink.score[decoded[k]] += weight;
+            } else {
+              // Without branches: which nodes are new to the word is anyone's guess.
+              sink.score[decoded[k]] += weight & (((bits & bit) >> (at % 64)) - 1);
+            }
+            touched[touchedWords] = static_cast<std::uint32_t>(at / 64);
+            touchedWords += bits == 0;
+            seen[at / 64] = bits | bit;
           }
         }
-        for (const std::uint32_t i : touched) seen[i] = 0;
-        touched.clear();
+        for (std::size_t i = 0; i < touchedWords; ++i) seen[touched[i]] = 0;
       }
     }
   }
