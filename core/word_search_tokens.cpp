@@ -47,76 +47,64 @@ struct Cursor {
 void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::size_t first, std::size_t last,
                 ScoreSink& sink) {
   constexpr std::size_t kBlockNodes = 262144;
-  // The distinct tokens walked at once, so that what a long input needs here stays bounded.
-  constexpr std::size_t kMostCursors = 65536;
   std::vector<std::uint64_t> seen(kBlockNodes / 64);
   std::vector<std::uint32_t> touched(kBlockNodes / 64 + 1);  // the words of `seen` set, each once
-  std::vector<std::uint32_t> decoded, tokens;
+  // One cursor per distinct token: no more than the index holds, whatever the input.
+  std::vector<std::uint32_t> tokens;
+  for (const TokenWord& w : words) tokens.insert(tokens.end(), w.tokens.begin(), w.tokens.end());
+  std::sort(tokens.begin(), tokens.end());
+  tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
   std::vector<Cursor> cursors;
-  std::vector<std::size_t> slice;  // each cursor's holders in the block: decoded[slice[i], slice[i + 1])
+  cursors.reserve(tokens.size());
+  for (const std::uint32_t token : tokens) cursors.emplace_back(index, token, first);
   std::vector<std::uint32_t> uses;  // each word's cursors, from[w] on
   std::vector<std::size_t> from;
-  for (std::size_t w0 = 0, w1; w0 < words.size(); w0 = w1) {
-    tokens.clear();
-    for (w1 = w0; w1 < words.size() && (w1 == w0 || tokens.size() + words[w1].tokens.size() <= kMostCursors); ++w1) {
-      tokens.insert(tokens.end(), words[w1].tokens.begin(), words[w1].tokens.end());
-      if (tokens.size() > kMostCursors) {
-        std::sort(tokens.begin(), tokens.end());
-        tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
-      }
-    }
-    std::sort(tokens.begin(), tokens.end());
-    tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
-    cursors.clear();
-    for (const std::uint32_t token : tokens) cursors.emplace_back(index, token, first);
-    uses.clear();
-    from.clear();
-    for (std::size_t w = w0; w < w1; ++w) {
-      from.push_back(uses.size());
-      for (const std::uint32_t token : words[w].tokens)
-        uses.push_back(static_cast<std::uint32_t>(std::lower_bound(tokens.begin(), tokens.end(), token) - tokens.begin()));
-    }
+  for (const TokenWord& w : words) {
     from.push_back(uses.size());
-    slice.resize(cursors.size() + 1);
-    for (std::size_t block = first; block < last; block += kBlockNodes) {
-      const std::size_t end = std::min(last, block + kBlockNodes);
-      decoded.clear();
-      for (std::size_t i = 0; i < cursors.size(); ++i) {
-        slice[i] = decoded.size();
-        for (Cursor& c = cursors[i]; c.more && c.next < end; c.Advance()) decoded.push_back(c.next);
+    for (const std::uint32_t token : w.tokens)
+      uses.push_back(static_cast<std::uint32_t>(std::lower_bound(tokens.begin(), tokens.end(), token) - tokens.begin()));
+  }
+  from.push_back(uses.size());
+  std::vector<std::uint32_t> decoded;
+  std::vector<std::size_t> slice(cursors.size() + 1);  // each cursor's holders in the block: decoded[slice[i], slice[i + 1])
+  for (std::size_t block = first; block < last; block += kBlockNodes) {
+    const std::size_t end = std::min(last, block + kBlockNodes);
+    decoded.clear();
+    for (std::size_t i = 0; i < cursors.size(); ++i) {
+      slice[i] = decoded.size();
+      for (Cursor& c = cursors[i]; c.more && c.next < end; c.Advance()) decoded.push_back(c.next);
+    }
+    slice[cursors.size()] = decoded.size();
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      const std::uint64_t weight = words[w].word.weight;
+      const std::uint32_t* const u0 = uses.data() + from[w];
+      const std::uint32_t* const u1 = uses.data() + from[w + 1];
+      if (u1 - u0 == 1) {
+        if (sink.listing) {
+          for (std::size_t k = slice[*u0]; k < slice[*u0 + 1]; ++k) sink.Add(decoded[k], weight);
+        } else {
+          for (std::size_t k = slice[*u0]; k < slice[*u0 + 1]; ++k) sink.score[decoded[k]] += weight;
+        }
+        continue;
       }
-      slice[cursors.size()] = decoded.size();
-      for (std::size_t w = w0; w < w1; ++w) {
-        const std::uint64_t weight = words[w].word.weight;
-        const std::uint32_t* const u0 = uses.data() + from[w - w0];
-        const std::uint32_t* const u1 = uses.data() + from[w - w0 + 1];
-        if (u1 - u0 == 1) {
+      std::size_t touchedWords = 0;
+      for (const std::uint32_t* u = u0; u < u1; ++u) {
+        for (std::size_t k = slice[*u]; k < slice[*u + 1]; ++k) {
+          const std::size_t at = decoded[k] - block;
+          const std::uint64_t bits = seen[at / 64], bit = std::uint64_t{1} << (at % 64);
           if (sink.listing) {
-            for (std::size_t k = slice[*u0]; k < slice[*u0 + 1]; ++k) sink.Add(decoded[k], weight);
+            if (bits & bit) continue;
+            sink.Add(decoded[k], weight);
           } else {
-            for (std::size_t k = slice[*u0]; k < slice[*u0 + 1]; ++k) sink.score[decoded[k]] += weight;
+            // Without branches: which nodes are new to the word is anyone's guess.
+            sink.score[decoded[k]] += weight & (((bits & bit) >> (at % 64)) - 1);
           }
-          continue;
+          touched[touchedWords] = static_cast<std::uint32_t>(at / 64);
+          touchedWords += bits == 0;
+          seen[at / 64] = bits | bit;
         }
-        std::size_t touchedWords = 0;
-        for (const std::uint32_t* u = u0; u < u1; ++u) {
-          for (std::size_t k = slice[*u]; k < slice[*u + 1]; ++k) {
-            const std::size_t at = decoded[k] - block;
-            const std::uint64_t bits = seen[at / 64], bit = std::uint64_t{1} << (at % 64);
-            if (sink.listing) {
-              if (bits & bit) continue;
-              sink.Add(decoded[k], weight);
-            } else {
-              // Without branches: which nodes are new to the word is anyone's guess.
-              sink.score[decoded[k]] += weight & (((bits & bit) >> (at % 64)) - 1);
-            }
-            touched[touchedWords] = static_cast<std::uint32_t>(at / 64);
-            touchedWords += bits == 0;
-            seen[at / 64] = bits | bit;
-          }
-        }
-        for (std::size_t i = 0; i < touchedWords; ++i) seen[touched[i]] = 0;
       }
+      for (std::size_t i = 0; i < touchedWords; ++i) seen[touched[i]] = 0;
     }
   }
 }
