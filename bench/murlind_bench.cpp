@@ -3,6 +3,7 @@
 // plain list walk and against one memchr pass per word, load and learn.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,6 +99,9 @@ void Load(benchmark::State& state, std::size_t phrases) {
   std::size_t held = 0, peak = 0;
   for (auto _ : state) {
     // The memory's arrays are mapped outside the heap: resident bytes see them.
+    // What the last round freed into the heap goes back first, or this
+    // round's allocations would reuse it unseen.
+    malloc_trim(0);
     const std::size_t before = ResidentBytes();
     ResetResidentPeak();
     auto* memory = new PhraseMemory(world.path());

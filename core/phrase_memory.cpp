@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -81,11 +84,17 @@ void PhraseMemory::LoadPhrases() {
   try {
     if (building_.valid())
       indexing_ = std::async(std::launch::async, [bytes = bytes_.data(), offsets = starts_.data(), nodes] {
+        TokenIndex index;
         try {
-          return TokenIndex::Build(bytes, offsets, nodes, nodes * kTokenBytesPerNode);
+          index = TokenIndex::Build(bytes, offsets, nodes, nodes * kTokenBytesPerNode);
         } catch (const std::bad_alloc&) {
-          return TokenIndex();  // searched without it
+          // searched without it
         }
+#if defined(__GLIBC__)
+        // The build's scratch, freed into this thread's arena, goes back to the system.
+        malloc_trim(0);
+#endif
+        return index;
       });
   } catch (const std::system_error&) {
   }
