@@ -8,6 +8,7 @@
 #include <malloc.h>
 #endif
 #include <cstring>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -70,8 +71,15 @@ void PhraseMemory::LoadPhrases() {
     } catch (const std::bad_alloc&) {
     }
   }
-  auto build = [bytes = bytes_.data(), offsets = starts_.data(), nodes](PhraseSignatures made, unsigned threads) {
+  // The token index is built once the signatures are: the first exchanges,
+  // which search without either, then share the memory's bandwidth with
+  // fewer threads.
+  auto built = std::make_shared<std::promise<void>>();
+  std::shared_future<void> signaturesBuilt = built->get_future().share();
+  auto build = [bytes = bytes_.data(), offsets = starts_.data(), nodes, built](PhraseSignatures made,
+                                                                               unsigned threads) {
     made.AddAll(bytes, offsets, nodes, threads);
+    built->set_value();
     return made;
   };
   try {
@@ -83,7 +91,8 @@ void PhraseMemory::LoadPhrases() {
   // Only a big memory gets a token index: a small one is searched fast enough without.
   try {
     if (building_.valid())
-      indexing_ = std::async(std::launch::async, [bytes = bytes_.data(), offsets = starts_.data(), nodes] {
+      indexing_ = std::async(std::launch::async, [bytes = bytes_.data(), offsets = starts_.data(), nodes, signaturesBuilt] {
+        signaturesBuilt.wait();
         TokenIndex index;
         try {
           index = TokenIndex::Build(bytes, offsets, nodes, nodes * kTokenBytesPerNode);
