@@ -42,6 +42,11 @@ struct ScoreSink {
       for (std::size_t i = 0; i < 64; ++i) score[base + i] += weight;  // a run of repeats, or a common letter
       return;
     }
+    if (!listing && std::popcount(mask) >= 8) {
+      // Dense: all 64 added to, without a branch per bit.
+      for (std::size_t i = 0; i < 64; ++i) score[base + i] += weight & (0 - ((mask >> i) & 1));
+      return;
+    }
     for (; mask != 0; mask &= mask - 1) Add(base + static_cast<unsigned>(std::countr_zero(mask)), weight);
   }
 };
