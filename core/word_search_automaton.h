@@ -43,8 +43,10 @@ struct ScoreSink {
       return;
     }
     if (!listing && std::popcount(mask) >= 8) {
-      // Dense: all 64 added to, without a branch per bit.
-      for (std::size_t i = 0; i < 64; ++i) score[base + i] += weight & (0 - ((mask >> i) & 1));
+      // Dense: added to without a branch per bit, up to the last node held,
+      // as the nodes past it may lie past the scores' end.
+      const std::size_t n = 64 - static_cast<std::size_t>(std::countl_zero(mask));
+      for (std::size_t i = 0; i < n; ++i) score[base + i] += weight & (0 - ((mask >> i) & 1));
       return;
     }
     for (; mask != 0; mask &= mask - 1) Add(base + static_cast<unsigned>(std::countr_zero(mask)), weight);
