@@ -185,13 +185,6 @@ double AutomatonCost(std::span<const ScoredWord> words) {
   return 1 + bytes / 8000;
 }
 
-// The automaton's full rows: enough for every state of a typical input,
-// and never more than a fixed multiple of the input's bytes.
-std::size_t DenseCells(std::span<const ScoredWord> words) {
-  std::size_t bytes = 0;
-  for (const ScoredWord& w : words) bytes += w.word.size();
-  return std::clamp<std::size_t>(bytes * 64, std::size_t{1} << 16, std::size_t{1} << 22);
-}
 
 // The search of the range's bytes, with the signatures' help where they are kept.
 bool ScoreBytes(const NodeRange& nodes, std::vector<ScoredWord> words, std::span<std::uint64_t> score,

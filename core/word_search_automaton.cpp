@@ -30,6 +30,12 @@ struct WordAutomaton::Stream {
   std::size_t coldLeft = 0;  // the words that are not hot and have not counted for the node
 };
 
+std::size_t DenseCells(std::span<const ScoredWord> words) {
+  std::size_t bytes = 0;
+  for (const ScoredWord& w : words) bytes += w.word.size();
+  return std::clamp<std::size_t>(bytes * 64, std::size_t{1} << 16, std::size_t{1} << 22);
+}
+
 WordAutomaton::WordAutomaton(std::span<const ScoredWord> words, std::size_t denseCells) {
   std::vector<const ScoredWord*> sorted;
   sorted.reserve(words.size());

@@ -53,6 +53,10 @@ struct ScoreSink {
   }
 };
 
+// The automaton's full rows for the words: enough for every state of a
+// typical input, and never more than a fixed multiple of the input's bytes.
+std::size_t DenseCells(std::span<const ScoredWord> words);
+
 class WordAutomaton {
  public:
   // `words` are distinct and not empty. The full transition table gets at

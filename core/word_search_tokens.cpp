@@ -137,9 +137,7 @@ std::vector<ScoredWord> ScoreTokens(const TokenIndex& index, const NodeRange& no
   for (std::size_t i = 0; i < searched.size(); ++i) numbered[i] = {searched[i].word, i + 1};
   std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
   {
-    std::size_t bytes = 0;
-    for (const ScoredWord& w : searched) bytes += w.word.size();
-    const WordAutomaton automaton(numbered, std::clamp<std::size_t>(bytes * 64, std::size_t{1} << 16, std::size_t{1} << 22));
+    const WordAutomaton automaton(numbered, DenseCells(numbered));
     ScoreSink pairs{nullptr, nullptr, 0, false, &found};
     automaton.Score(index.dictionary(), index.tokenStarts().data(), 0, index.tokens(), pairs);
   }
@@ -169,10 +167,10 @@ std::vector<ScoredWord> ScoreTokens(const TokenIndex& index, const NodeRange& no
     double walk = 0;
     for (const TokenWord& w : tokenWords) walk += w.cost;
     double best = walk;
-    // The letters left for the signatures cost next to nothing.
     // A word searched in the bytes is still found in each node holding it,
     // which costs about half its walk of the holders: only words whose
-    // tokens share many nodes gain by the move.
+    // tokens share many nodes gain by the move. (The letters left for the
+    // signatures cost next to nothing.)
     std::size_t moved = 0, restBytes = 0;
     double movedWalk = 0;
     for (std::size_t k = 0; k < tokenWords.size(); ++k) {
