@@ -223,14 +223,12 @@ void PhraseMemory::ForgetAllButGreeting() {
 }
 
 void PhraseMemory::ReserveNode(std::size_t length) {
-  // While the signatures are built, a node that fits in the room left need
-  // not wait for them: nothing the threads read moves. Settle adds it later.
-  if (Building()) {
-    if (bytes_.capacity() - bytes_.size() >= length && starts_.capacity() > starts_.size()) return;
-    Settle();
-  }
+  // While the signatures or the token index are built, a node that fits in
+  // the room left need not wait for them: nothing the threads read moves.
+  if (Building() && (bytes_.capacity() - bytes_.size() < length || starts_.capacity() <= starts_.size())) Settle();
   bytes_.Reserve(bytes_.size() + length);
   starts_.Reserve(starts_.size() + 1);
+  // Signatures still being built get the node when they are taken.
   if (signatures() == nullptr) return;
   try {
     signatures_.Reserve(size() + 1);
