@@ -100,61 +100,49 @@ void ExpectEveryWayScores(const PhraseMemory& memory, const std::vector<const re
     return TokenIndex::Build(memory.bytes().data(), memory.starts().data(), nodes, std::numeric_limits<std::size_t>::max());
   };
   const TokenIndex whole = index(memory.size()), older = index(memory.size() * 2 / 3);
+  // One way of searching: the scores as the reference's, and the nodes listed, when all are, each once.
+  const auto expectAsReference = [&](const NodeRange& range, const search::Options& options, const std::string& way) {
+    std::fill(score.begin(), score.end(), 0);
+    listed.clear();
+    const bool all = search::ScoreWords(range, words, score, &listed, options);
+    const auto how = [&] {
+      return "kernel " + std::to_string(static_cast<int>(options.kernel)) + ", plan " +
+             std::to_string(static_cast<int>(options.plan)) + (range.signatures ? " with signatures" : "") + way +
+             ", input " + Escaped(input);
+    };
+    for (NodeIndex i = 1; i < newest; ++i) ASSERT_EQ(score[i], byAge[i]->score) << how() << ", node " << i;
+    if (all) {
+      std::vector<std::size_t> above;
+      for (NodeIndex i = 1; i < newest; ++i)
+        if (score[i] > 0) above.push_back(i);
+      std::sort(listed.begin(), listed.end());
+      ASSERT_EQ(listed, above) << how();
+    }
+  };
   for (Kernel kernel : {Kernel::kPortable, Kernel::kSse2, Kernel::kAvx2}) {
     if (!search::KernelRuns(kernel)) continue;
     for (Plan plan : {Plan::kChoose, Plan::kByPosition, Plan::kByNode, Plan::kTogether, Plan::kAutomaton,
                       Plan::kSignatures}) {
-     for (const PhraseSignatures* signatures : {static_cast<const PhraseSignatures*>(nullptr), memory.signatures()}) {
-      // Only the choice and the signature plan read the signatures.
-      if (signatures && plan != Plan::kChoose && plan != Plan::kSignatures) continue;
-      for (std::size_t block : {std::size_t{7}, std::size_t{64}, std::size_t{1000}, search::kBlockBytes}) {
-        // The automaton and the choice do not depend on the block size.
-        if ((plan == Plan::kAutomaton) && block != search::kBlockBytes) continue;
-        std::fill(score.begin(), score.end(), 0);
-        listed.clear();
-        const bool all = search::ScoreWords({memory.bytes(), memory.starts(), 1, newest, signatures}, words, score,
-                                            &listed, {kernel, plan, block});
-        const auto how = [&] {
-          return "kernel " + std::to_string(static_cast<int>(kernel)) + ", plan " +
-                 std::to_string(static_cast<int>(plan)) + (signatures ? " with signatures" : "") + ", blocks of " +
-                 std::to_string(block) + ", input " + Escaped(input);
-        };
-        for (NodeIndex i = 1; i < newest; ++i) ASSERT_EQ(score[i], byAge[i]->score) << how() << ", node " << i;
-        if (all) {
-          std::vector<std::size_t> above;
-          for (NodeIndex i = 1; i < newest; ++i)
-            if (score[i] > 0) above.push_back(i);
-          std::sort(listed.begin(), listed.end());
-          ASSERT_EQ(listed, above) << how();
+      for (const PhraseSignatures* signatures : {static_cast<const PhraseSignatures*>(nullptr), memory.signatures()}) {
+        // Only the choice and the signature plan read the signatures.
+        if (signatures && plan != Plan::kChoose && plan != Plan::kSignatures) continue;
+        for (std::size_t block : {std::size_t{7}, std::size_t{64}, std::size_t{1000}, search::kBlockBytes}) {
+          // The automaton and the choice do not depend on the block size.
+          if ((plan == Plan::kAutomaton) && block != search::kBlockBytes) continue;
+          ASSERT_NO_FATAL_FAILURE(expectAsReference({memory.bytes(), memory.starts(), 1, newest, signatures},
+                                                    {kernel, plan, block}, ", blocks of " + std::to_string(block)));
         }
       }
-     }
     }
     // Through the token index, of every node and of the older nodes alone,
     // as after learns: the newer ones are searched in their bytes.
     for (const TokenIndex* tokens : {&whole, &older}) {
       if (tokens->empty()) continue;
-      for (Plan plan : {Plan::kChoose, Plan::kTokens}) {
-        for (const PhraseSignatures* signatures : {static_cast<const PhraseSignatures*>(nullptr), memory.signatures()}) {
-          std::fill(score.begin(), score.end(), 0);
-          listed.clear();
-          const bool all = search::ScoreWords({memory.bytes(), memory.starts(), 1, newest, signatures, tokens}, words,
-                                              score, &listed, {kernel, plan});
-          const auto how = [&] {
-            return "kernel " + std::to_string(static_cast<int>(kernel)) + ", plan " +
-                   std::to_string(static_cast<int>(plan)) + (signatures ? " with signatures" : "") +
-                   ", tokens of " + std::to_string(tokens->nodes()) + " nodes, input " + Escaped(input);
-          };
-          for (NodeIndex i = 1; i < newest; ++i) ASSERT_EQ(score[i], byAge[i]->score) << how() << ", node " << i;
-          if (all) {
-            std::vector<std::size_t> above;
-            for (NodeIndex i = 1; i < newest; ++i)
-              if (score[i] > 0) above.push_back(i);
-            std::sort(listed.begin(), listed.end());
-            ASSERT_EQ(listed, above) << how();
-          }
-        }
-      }
+      for (Plan plan : {Plan::kChoose, Plan::kTokens})
+        for (const PhraseSignatures* signatures : {static_cast<const PhraseSignatures*>(nullptr), memory.signatures()})
+          ASSERT_NO_FATAL_FAILURE(expectAsReference({memory.bytes(), memory.starts(), 1, newest, signatures, tokens},
+                                                    {kernel, plan},
+                                                    ", tokens of " + std::to_string(tokens->nodes()) + " nodes"));
     }
   }
 }
