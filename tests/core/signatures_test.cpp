@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/phrase_memory.h"
@@ -72,13 +74,17 @@ TEST(Signatures, AllAtOnceAreTheSameBitsAsOneByOne) {
   }
 }
 
-TEST(Signatures, ABigLoadsThreadAndLaterLearnsGiveTheSameBits) {
-  // Big enough for the load to build them on a thread of their own.
-  TempFolder folder("/dev/shm");
-  const std::string path = folder.File("fraz.fra");
+// A phrase file big enough for the load to build them on threads of their own.
+std::string BigFile() {
   std::string file;
   for (int i = 0; file.size() < (std::size_t{9} << 20); ++i) file += "phrase " + std::to_string(i % 5000) + " x\r\n";
-  WriteFile(path, file);
+  return file;
+}
+
+TEST(Signatures, ABigLoadsThreadAndLaterLearnsGiveTheSameBits) {
+  TempFolder folder("/dev/shm");
+  const std::string path = folder.File("fraz.fra");
+  WriteFile(path, BigFile());
   PhraseMemory memory(path);
   memory.LoadPhrases();
   // Learned while the threads may still be at work: added once they are done.
@@ -95,6 +101,23 @@ TEST(Signatures, ABigLoadsThreadAndLaterLearnsGiveTheSameBits) {
   memory.FinishSignatures();
   ASSERT_NE(memory.signatures(), nullptr);
   ExpectSameBits(*memory.signatures(), OneByOne(memory.bytes().data(), memory.starts().data(), memory.size()));
+}
+
+TEST(Signatures, LearnsWhileOnlyTheTokenIndexIsBuiltGiveTheSameBits) {
+  TempFolder folder("/dev/shm");
+  const std::string path = folder.File("fraz.fra");
+  WriteFile(path, BigFile());
+  PhraseMemory memory(path);
+  memory.LoadPhrases();
+  // The signatures are built in a few milliseconds, the token index after them takes longer.
+  while (memory.signatures() == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (memory.tokens() != nullptr) GTEST_SKIP() << "the index was built before a learn could go beside it";
+  // More learns than a block of signatures holds: they must grow them.
+  for (std::size_t i = 0; i < Sig::kBlockNodes + 10; ++i) memory.LearnPhrase("learned " + std::to_string(i), nullptr);
+  memory.FinishSignatures();
+  ASSERT_NE(memory.signatures(), nullptr);
+  ExpectSameBits(*memory.signatures(), OneByOne(memory.bytes().data(), memory.starts().data(), memory.size()));
+  EXPECT_TRUE(memory.FindPhrase("learned 4100"));
 }
 
 }  // namespace

@@ -4,17 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "core/phrase_memory.h"
-#include "core/phrase_signatures.h"
 #include "core/token_index.h"
 #include "core/word_search.h"
 #include "tests/support/temp_folder.h"
@@ -138,12 +135,17 @@ std::string BigFile(bool everTokenNew) {
   return file;
 }
 
+// That memory, loaded from a phrase file of its own.
+struct BigMemory {
+  TempFolder folder{"/dev/shm"};
+  std::string path = folder.File("fraz.fra");
+  PhraseMemory memory;
+  explicit BigMemory(bool everTokenNew) : memory((WriteFile(path, BigFile(everTokenNew)), path)) { memory.LoadPhrases(); }
+};
+
 TEST(TokenIndex, ABigLoadIndexesItsNodesAndLearnsAreSearchedBeside) {
-  TempFolder folder("/dev/shm");
-  const std::string path = folder.File("fraz.fra");
-  WriteFile(path, BigFile(false));
-  PhraseMemory memory(path);
-  memory.LoadPhrases();
+  BigMemory big(false);
+  PhraseMemory& memory = big.memory;
   const std::size_t loaded = memory.size();
   memory.LearnPhrase("phrase 1 learned", nullptr);
   memory.FinishSignatures();
@@ -175,40 +177,11 @@ TEST(TokenIndex, ABigLoadIndexesItsNodesAndLearnsAreSearchedBeside) {
   EXPECT_EQ(memory.tokens(), nullptr);
 }
 
-TEST(TokenIndex, LearnsWhileOnlyTheIndexIsBuiltKeepTheSignaturesWhole) {
-  TempFolder folder("/dev/shm");
-  const std::string path = folder.File("fraz.fra");
-  WriteFile(path, BigFile(false));
-  PhraseMemory memory(path);
-  memory.LoadPhrases();
-  // The signatures are built in a few milliseconds, the index takes longer.
-  while (memory.signatures() == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (memory.tokens() != nullptr) GTEST_SKIP() << "the index was built before a learn could go beside it";
-  // More learns than a block of signatures holds: they must grow them.
-  for (std::size_t i = 0; i < PhraseSignatures::kBlockNodes + 10; ++i)
-    memory.LearnPhrase("learned " + std::to_string(i), nullptr);
-  memory.FinishSignatures();
-  ASSERT_NE(memory.signatures(), nullptr);
-  PhraseSignatures want;
-  want.Reserve(memory.size());
-  for (std::size_t i = 0; i < memory.size(); ++i) want.Add(memory.text(i), i > 0 ? memory.text(i - 1) : std::string_view{});
-  const std::size_t blocks = (want.size() + PhraseSignatures::kBlockNodes - 1) / PhraseSignatures::kBlockNodes;
-  for (std::size_t b = 0; b < blocks; ++b)
-    for (unsigned c = 0; c < PhraseSignatures::kColumns; ++c)
-      for (std::size_t w = 0; w < PhraseSignatures::kBlockWords; ++w)
-        ASSERT_EQ(memory.signatures()->Column(b, c)[w], want.Column(b, c)[w]) << "block " << b << ", column " << c;
-  EXPECT_TRUE(memory.FindPhrase("learned 4100"));
-}
-
 TEST(TokenIndex, AMemoryOfEverNewTokensLoadsWithoutOne) {
-  TempFolder folder("/dev/shm");
-  const std::string path = folder.File("fraz.fra");
-  WriteFile(path, BigFile(true));
-  PhraseMemory memory(path);
-  memory.LoadPhrases();
-  memory.FinishSignatures();
-  EXPECT_EQ(memory.tokens(), nullptr);
-  EXPECT_NE(memory.signatures(), nullptr);
+  BigMemory big(true);
+  big.memory.FinishSignatures();
+  EXPECT_EQ(big.memory.tokens(), nullptr);
+  EXPECT_NE(big.memory.signatures(), nullptr);
 }
 
 }  // namespace
