@@ -178,13 +178,15 @@ double SweepsCost(std::span<const ScoredWord> words, const Sample& sample, const
   return sweeps;
 }
 
-// One automaton pass: its tables outgrow the caches as the input grows.
+// One automaton pass of the words, per byte searched.
 double AutomatonCost(std::span<const ScoredWord> words) {
-  double bytes = 0;
-  for (const ScoredWord& w : words) bytes += static_cast<double>(w.word.size());
-  return 1 + bytes / 8000;
+  std::size_t bytes = 0;
+  for (const ScoredWord& w : words) bytes += w.word.size();
+  return AutomatonPassCost(bytes);
 }
 
+// How many scored nodes a search lists before it gives up listing them.
+std::size_t MostListed(std::size_t first, std::size_t last) { return (last - first) / 4 + 16; }
 
 // The search of the range's bytes, with the signatures' help where they are kept.
 bool ScoreBytes(const NodeRange& nodes, std::vector<ScoredWord> words, std::span<std::uint64_t> score,
@@ -193,7 +195,7 @@ bool ScoreBytes(const NodeRange& nodes, std::vector<ScoredWord> words, std::span
   const std::span<const std::uint64_t> starts = nodes.starts;
   const std::string_view bytes = nodes.bytes;
   if (first >= last || words.empty()) return true;
-  const std::size_t kMaxListed = (last - first) / 4 + 16;
+  const std::size_t kMaxListed = MostListed(first, last);
 
   const Plan plan = options.plan == Plan::kSignatures || options.plan == Plan::kTokens ? Plan::kChoose : options.plan;
 
@@ -354,7 +356,7 @@ bool ScoreWords(const NodeRange& nodes, std::span<const ScoredWord> allWords, st
     for (const SignaturePlan& p : PlanSignatures(old, words, true))
       bytesCost.push_back(p.k > 0 ? p.passes * kPassPerByte * bytes : std::numeric_limits<double>::infinity());
   }
-  ScoreSink sink{score.data(), scored, (indexed - first) / 4 + 16, scored != nullptr};
+  ScoreSink sink{score.data(), scored, MostListed(first, indexed), scored != nullptr};
   std::vector<ScoredWord> rest = ScoreTokens(*nodes.tokens, old, words, options.plan == Plan::kTokens, sink, bytesCost);
   listedAll = listedAll && (sink.listing || !scored);
   return ScoreBytes(old, std::move(rest), score, scored, options) && listedAll;

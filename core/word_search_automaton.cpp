@@ -30,6 +30,8 @@ struct WordAutomaton::Stream {
   std::size_t coldLeft = 0;  // the words that are not hot and have not counted for the node
 };
 
+double AutomatonPassCost(std::size_t wordBytes) { return 1 + static_cast<double>(wordBytes) / 8000; }
+
 std::size_t DenseCells(std::span<const ScoredWord> words) {
   std::size_t bytes = 0;
   for (const ScoredWord& w : words) bytes += w.word.size();

@@ -53,6 +53,11 @@ struct ScoreSink {
   }
 };
 
+// What one automaton pass of the words costs per byte searched, in the
+// search's units (a step per byte): its tables outgrow the caches as the
+// input grows.
+double AutomatonPassCost(std::size_t wordBytes);
+
 // The automaton's full rows for the words: enough for every state of a
 // typical input, and never more than a fixed multiple of the input's bytes.
 std::size_t DenseCells(std::span<const ScoredWord> words);

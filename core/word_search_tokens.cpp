@@ -23,10 +23,6 @@ struct TokenWord {
   double cost = 0;
 };
 
-// What searching the bytes for the words costs, at most: all of them in one
-// automaton, whose tables outgrow the caches as the input grows.
-double BytesCost(double bytes, std::size_t wordBytes) { return bytes * (1 + static_cast<double>(wordBytes) / 8000); }
-
 // Where a token's walk has got to: its next holder, or none.
 struct Cursor {
   TokenIndex::Holding holding;
@@ -177,7 +173,8 @@ std::vector<ScoredWord> ScoreTokens(const TokenIndex& index, const NodeRange& no
       walk -= tokenWords[k].cost;
       movedWalk += tokenWords[k].cost;
       restBytes += tokenWords[k].word.word.size();
-      const double restCost = BytesCost(bytes, restBytes) + movedWalk / 2;
+      // At most all of the moved words in one automaton pass.
+      const double restCost = bytes * AutomatonPassCost(restBytes) + movedWalk / 2;
       if (walk + restCost < best) {
         best = walk + restCost;
         moved = k + 1;
