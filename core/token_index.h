@@ -54,6 +54,13 @@ class TokenIndex {
       return true;
     }
 
+    // Asks for the memory the next Next() reads, for a walk that resumes
+    // many holdings in turn.
+    void Prefetch() const noexcept {
+      __builtin_prefetch(bits_ + word_);
+      __builtin_prefetch(reinterpret_cast<const unsigned char*>(bits_) + ((lowStart_ + index_ * lowBits_) >> 3));
+    }
+
    private:
     // Eight bytes from the one holding the first bit: with at most 32 low
     // bits they hold them all, and the code ends a word early enough.

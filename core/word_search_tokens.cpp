@@ -4,6 +4,7 @@
 #include "core/word_search_tokens.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "core/phrase_signatures.h"
@@ -46,27 +47,48 @@ void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::
   std::vector<std::uint64_t> seen(kBlockNodes / 64);
   std::vector<std::uint32_t> touched(kBlockNodes / 64 + 1);  // the words of `seen` set, each once
   // One cursor per distinct token: no more than the index holds, whatever the input.
-  std::vector<std::uint32_t> tokens;
-  for (const TokenWord& w : words) tokens.insert(tokens.end(), w.tokens.begin(), w.tokens.end());
-  std::sort(tokens.begin(), tokens.end());
-  tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
+  // They go in the order of the tokens, which is the order of their codes.
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  std::vector<std::uint32_t> cursorOf(index.tokens(), kNone);
+  for (const TokenWord& w : words)
+    for (const std::uint32_t token : w.tokens) cursorOf[token] = 0;
   std::vector<Cursor> cursors;
-  cursors.reserve(tokens.size());
-  for (const std::uint32_t token : tokens) cursors.emplace_back(index, token, first);
+  std::uint64_t holders = 0;
+  for (std::uint32_t token = 0; token < cursorOf.size(); ++token) {
+    if (cursorOf[token] == kNone) continue;
+    cursorOf[token] = static_cast<std::uint32_t>(cursors.size());
+    cursors.emplace_back(index, token, first);
+    holders += index.Holders(token);
+  }
   std::vector<std::uint32_t> uses;  // each word's cursors, from[w] on
   std::vector<std::size_t> from;
   for (const TokenWord& w : words) {
     from.push_back(uses.size());
-    for (const std::uint32_t token : w.tokens)
-      uses.push_back(static_cast<std::uint32_t>(std::lower_bound(tokens.begin(), tokens.end(), token) - tokens.begin()));
+    for (const std::uint32_t token : w.tokens) uses.push_back(cursorOf[token]);
   }
   from.push_back(uses.size());
+  // The uses' slices lie anywhere in a block's decoded holders, far beyond
+  // the caches: each is asked for a few uses ahead.
+  constexpr std::size_t kAhead = 4;
+  uses.insert(uses.end(), kAhead, static_cast<std::uint32_t>(cursors.size()));
+  // A walk that may list more nodes than the list holds gives it up at once:
+  // the scores are then read in one pass, and the walk need not list.
+  if (sink.listing && holders > sink.maxListed - std::min(sink.maxListed, sink.listed->size())) sink.listing = false;
+  // Without a list to keep, a block's scores are added up in 32 bits, small
+  // enough to stay in the core's cache, then added to the scores at once.
+  std::uint64_t total = 0;
+  for (const TokenWord& w : words) total += w.word.weight;
+  const bool local = !sink.listing && total <= UINT32_MAX;
+  std::vector<std::uint32_t> blockScore(local ? kBlockNodes : 0);
   std::vector<std::uint32_t> decoded;
   std::vector<std::size_t> slice(cursors.size() + 1);  // each cursor's holders in the block: decoded[slice[i], slice[i + 1])
   for (std::size_t block = first; block < last; block += kBlockNodes) {
     const std::size_t end = std::min(last, block + kBlockNodes);
     decoded.clear();
+    // The cursors resume where their codes lie, far apart: each is asked for a few ahead.
+    constexpr std::size_t kCursorAhead = 8;
     for (std::size_t i = 0; i < cursors.size(); ++i) {
+      if (i + kCursorAhead < cursors.size()) cursors[i + kCursorAhead].holding.Prefetch();
       slice[i] = decoded.size();
       for (Cursor& c = cursors[i]; c.more && c.next < end; c.Advance()) decoded.push_back(c.next);
     }
@@ -76,7 +98,11 @@ void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::
       const std::uint32_t* const u0 = uses.data() + from[w];
       const std::uint32_t* const u1 = uses.data() + from[w + 1];
       if (u1 - u0 == 1) {
-        if (sink.listing) {
+        __builtin_prefetch(decoded.data() + slice[u0[kAhead]]);
+        if (local) {
+          const auto w32 = static_cast<std::uint32_t>(weight);
+          for (std::size_t k = slice[*u0]; k < slice[*u0 + 1]; ++k) blockScore[decoded[k] - block] += w32;
+        } else if (sink.listing) {
           for (std::size_t k = slice[*u0]; k < slice[*u0 + 1]; ++k) sink.Add(decoded[k], weight);
         } else {
           for (std::size_t k = slice[*u0]; k < slice[*u0 + 1]; ++k) sink.score[decoded[k]] += weight;
@@ -85,10 +111,13 @@ void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::
       }
       std::size_t touchedWords = 0;
       for (const std::uint32_t* u = u0; u < u1; ++u) {
+        __builtin_prefetch(decoded.data() + slice[u[kAhead]]);
         for (std::size_t k = slice[*u]; k < slice[*u + 1]; ++k) {
           const std::size_t at = decoded[k] - block;
           const std::uint64_t bits = seen[at / 64], bit = std::uint64_t{1} << (at % 64);
-          if (sink.listing) {
+          if (local) {
+            blockScore[at] += static_cast<std::uint32_t>(weight) & static_cast<std::uint32_t>(((bits & bit) >> (at % 64)) - 1);
+          } else if (sink.listing) {
             if (bits & bit) continue;
             sink.Add(decoded[k], weight);
           } else {
@@ -101,6 +130,12 @@ void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::
         }
       }
       for (std::size_t i = 0; i < touchedWords; ++i) seen[touched[i]] = 0;
+    }
+    if (local) {
+      for (std::size_t i = 0; i < end - block; ++i) {
+        sink.score[block + i] += blockScore[i];
+        blockScore[i] = 0;
+      }
     }
   }
 }
