@@ -71,14 +71,23 @@ void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::
   // the caches: each is asked for a few uses ahead.
   constexpr std::size_t kAhead = 4;
   uses.insert(uses.end(), kAhead, static_cast<std::uint32_t>(cursors.size()));
-  // A walk that may list more nodes than the list holds gives it up at once:
-  // the scores are then read in one pass, and the walk need not list.
-  if (sink.listing && holders > sink.maxListed - std::min(sink.maxListed, sink.listed->size())) sink.listing = false;
-  // Without a list to keep, a block's scores are added up in 32 bits, small
-  // enough to stay in the core's cache, then added to the scores at once.
+  // A walk that adds to each node twice or more on average adds up a
+  // block's scores in 32 bits, small enough to stay in the core's cache,
+  // and then adds them to the scores at once. It lists no node: listing
+  // would cost a look at each score, and the scores are read in one pass.
+  // A thinner walk adds straight to the scores, listing while it can.
   std::uint64_t total = 0;
-  for (const TokenWord& w : words) total += w.word.weight;
-  const bool local = !sink.listing && total <= UINT32_MAX;
+  double visits = 0;
+  for (const TokenWord& w : words) {
+    total += w.word.weight;
+    for (const std::uint32_t token : w.tokens) visits += index.Holders(token);
+  }
+  constexpr double kLocalVisits = 2;
+  bool local = visits >= kLocalVisits * static_cast<double>(last - first) && total <= UINT32_MAX;
+  // A list too short for the walk's holders is given up at once.
+  if (local && sink.listing && holders > sink.maxListed - std::min(sink.maxListed, sink.listed->size()))
+    sink.listing = false;
+  local = local && !sink.listing;
   std::vector<std::uint32_t> blockScore(local ? kBlockNodes : 0);
   std::vector<std::uint32_t> decoded;
   std::vector<std::size_t> slice(cursors.size() + 1);  // each cursor's holders in the block: decoded[slice[i], slice[i + 1])
@@ -161,6 +170,20 @@ std::vector<ScoredWord> ScoreTokens(const TokenIndex& index, const NodeRange& no
     }
   }
   if (searched.empty()) return rest;
+  // A few words the signatures find for less than one pass over the
+  // distinct tokens, as words in no phrase, skip the tokens altogether.
+  if (!all && !bytesCost.empty()) {
+    double signatures = 0;
+    std::size_t wordBytes = 0;
+    for (std::size_t i = 0; i < searched.size(); ++i) {
+      signatures += bytesCost[at[i]];
+      wordBytes += searched[i].word.size();
+    }
+    if (signatures <= static_cast<double>(index.dictionary().size()) * AutomatonPassCost(wordBytes)) {
+      rest.insert(rest.end(), searched.begin(), searched.end());
+      return rest;
+    }
+  }
 
   // Every word in the tokens at once, each told apart by its number plus one
   // as its weight (a weight of 0 would mark no word).
