@@ -173,6 +173,9 @@ void Learn(benchmark::State& state, std::size_t phrases) {
   std::fclose(out);
   PhraseMemory memory(path);
   memory.LoadPhrases();
+  // Timed once the load's threads are done: pinned to one core, the learns
+  // would otherwise share it with them.
+  memory.FinishSignatures();
   std::size_t n = 0;
   for (auto _ : state) memory.LearnPhrase("новая фраза номер " + std::to_string(++n), nullptr);
   std::remove(path.c_str());
