@@ -71,11 +71,11 @@ void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::
   // the caches: each is asked for a few uses ahead.
   constexpr std::size_t kAhead = 4;
   uses.insert(uses.end(), kAhead, static_cast<std::uint32_t>(cursors.size()));
-  // A walk that adds to each node twice or more on average adds up a
-  // block's scores in 32 bits, small enough to stay in the core's cache,
-  // and then adds them to the scores at once. It lists no node: listing
-  // would cost a look at each score, and the scores are read in one pass.
-  // A thinner walk adds straight to the scores, listing while it can.
+  // A walk that adds to each node twice or more on average, and whose
+  // holders the list of scored nodes may not hold, adds up a block's scores
+  // in 32 bits, small enough to stay in the core's cache, then adds them to
+  // the scores at once; it gives the list up at the start rather than on
+  // the way. Any other walk adds straight to the scores, listing while it can.
   std::uint64_t total = 0;
   double visits = 0;
   for (const TokenWord& w : words) {
@@ -84,7 +84,6 @@ void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::
   }
   constexpr double kLocalVisits = 2;
   bool local = visits >= kLocalVisits * static_cast<double>(last - first) && total <= UINT32_MAX;
-  // A list too short for the walk's holders is given up at once.
   if (local && sink.listing && holders > sink.maxListed - std::min(sink.maxListed, sink.listed->size()))
     sink.listing = false;
   local = local && !sink.listing;
