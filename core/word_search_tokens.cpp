@@ -195,7 +195,7 @@ std::vector<ScoredWord> ScoreTokens(const TokenIndex& index, const NodeRange& no
     automaton.Score(index.dictionary(), index.tokenStarts().data(), 0, index.tokens(), pairs);
   }
   std::vector<TokenWord> tokenWords(searched.size());
-  for (std::size_t i = 0; i < searched.size(); ++i) tokenWords[i] = {searched[i], at[i]};
+  for (std::size_t i = 0; i < searched.size(); ++i) tokenWords[i] = {searched[i], at[i], {}, 0};
   for (const auto& [token, word] : found) {
     TokenWord& w = tokenWords[word - 1];
     w.tokens.push_back(token);
