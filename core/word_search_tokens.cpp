@@ -62,9 +62,15 @@ void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::
   }
   std::vector<std::uint32_t> uses;  // each word's cursors, from[w] on
   std::vector<std::size_t> from;
+  std::uint64_t total = 0;  // the words' weights
+  double visits = 0;        // the words' holders
   for (const TokenWord& w : words) {
     from.push_back(uses.size());
-    for (const std::uint32_t token : w.tokens) uses.push_back(cursorOf[token]);
+    total += w.word.weight;
+    for (const std::uint32_t token : w.tokens) {
+      uses.push_back(cursorOf[token]);
+      visits += index.Holders(token);
+    }
   }
   from.push_back(uses.size());
   // The uses' slices lie anywhere in a block's decoded holders, far beyond
@@ -76,12 +82,6 @@ void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::
   // in 32 bits, small enough to stay in the core's cache, then adds them to
   // the scores at once; it gives the list up at the start rather than on
   // the way. Any other walk adds straight to the scores, listing while it can.
-  std::uint64_t total = 0;
-  double visits = 0;
-  for (const TokenWord& w : words) {
-    total += w.word.weight;
-    for (const std::uint32_t token : w.tokens) visits += index.Holders(token);
-  }
   constexpr double kLocalVisits = 2;
   bool local = visits >= kLocalVisits * static_cast<double>(last - first) && total <= UINT32_MAX;
   if (local && sink.listing && holders > sink.maxListed - std::min(sink.maxListed, sink.listed->size()))
