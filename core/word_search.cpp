@@ -178,13 +178,6 @@ double SweepsCost(std::span<const ScoredWord> words, const Sample& sample, const
   return sweeps;
 }
 
-// One automaton pass of the words, per byte searched.
-double AutomatonCost(std::span<const ScoredWord> words) {
-  std::size_t bytes = 0;
-  for (const ScoredWord& w : words) bytes += w.word.size();
-  return AutomatonPassCost(bytes);
-}
-
 // How many scored nodes a search lists before it gives up listing them.
 std::size_t MostListed(std::size_t first, std::size_t last) { return (last - first) / 4 + 16; }
 

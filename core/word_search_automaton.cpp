@@ -32,6 +32,12 @@ struct WordAutomaton::Stream {
 
 double AutomatonPassCost(std::size_t wordBytes) { return 1 + static_cast<double>(wordBytes) / 8000; }
 
+double AutomatonCost(std::span<const ScoredWord> words) {
+  std::size_t bytes = 0;
+  for (const ScoredWord& w : words) bytes += w.word.size();
+  return AutomatonPassCost(bytes);
+}
+
 std::size_t DenseCells(std::span<const ScoredWord> words) {
   std::size_t bytes = 0;
   for (const ScoredWord& w : words) bytes += w.word.size();

@@ -57,6 +57,8 @@ struct ScoreSink {
 // search's units (a step per byte): its tables outgrow the caches as the
 // input grows.
 double AutomatonPassCost(std::size_t wordBytes);
+// The same for these words.
+double AutomatonCost(std::span<const ScoredWord> words);
 
 // The automaton's full rows for the words: enough for every state of a
 // typical input, and never more than a fixed multiple of the input's bytes.

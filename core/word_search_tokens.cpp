@@ -173,12 +173,8 @@ std::vector<ScoredWord> ScoreTokens(const TokenIndex& index, const NodeRange& no
   // distinct tokens, as words in no phrase, skip the tokens altogether.
   if (!all && !bytesCost.empty()) {
     double signatures = 0;
-    std::size_t wordBytes = 0;
-    for (std::size_t i = 0; i < searched.size(); ++i) {
-      signatures += bytesCost[at[i]];
-      wordBytes += searched[i].word.size();
-    }
-    if (signatures <= static_cast<double>(index.dictionary().size()) * AutomatonPassCost(wordBytes)) {
+    for (const std::size_t i : at) signatures += bytesCost[i];
+    if (signatures <= static_cast<double>(index.dictionary().size()) * AutomatonCost(searched)) {
       rest.insert(rest.end(), searched.begin(), searched.end());
       return rest;
     }
