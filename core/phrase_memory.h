@@ -14,9 +14,9 @@
 
 #include "core/cp1251_text.h"
 #include "core/growing_array.h"
-#include "core/phrase_signatures.h"
+#include "core/search/phrase_signatures.h"
 #include "core/phrase_folder.h"
-#include "core/token_index.h"
+#include "core/search/token_index.h"
 
 namespace murlind {
 

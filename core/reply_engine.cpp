@@ -7,7 +7,7 @@
 #include <new>
 
 #include "core/input_rule.h"
-#include "core/word_search.h"
+#include "core/search/word_search.h"
 
 namespace murlind {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/phrase_memory.h"
-#include "core/phrase_signatures.h"
+#include "core/search/phrase_signatures.h"
 #include "tests/support/temp_folder.h"
 
 namespace murlind::testing {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/phrase_memory.h"
-#include "core/token_index.h"
-#include "core/word_search.h"
+#include "core/search/token_index.h"
+#include "core/search/word_search.h"
 #include "tests/support/temp_folder.h"
 
 namespace murlind::testing {

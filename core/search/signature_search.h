@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "core/phrase_signatures.h"
-#include "core/word_search.h"
-#include "core/word_search_automaton.h"
+#include "core/search/phrase_signatures.h"
+#include "core/search/word_search.h"
+#include "core/search/automaton.h"
 
 namespace murlind::search {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Building the token index: the distinct tokens found by hashing, then each one's nodes coded.
-#include "core/token_index.h"
+#include "core/search/token_index.h"
 
 #include <cstring>
 #include <limits>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The choice of how an input's words are searched, and the sweeps' set-up.
-#include "core/word_search.h"
+#include "core/search/word_search.h"
 
 #include <algorithm>
 #include <array>
@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/word_search_automaton.h"
-#include "core/word_search_signatures.h"
-#include "core/word_search_tokens.h"
-#include "core/token_index.h"
-#include "core/word_search_detail.h"
-#include "core/word_search_kernel.h"
-#include "core/word_search_x86.h"
+#include "core/search/automaton.h"
+#include "core/search/signature_search.h"
+#include "core/search/token_search.h"
+#include "core/search/token_index.h"
+#include "core/search/options.h"
+#include "core/search/sweep.h"
+#include "core/search/kernels.h"
 
 namespace murlind {
 

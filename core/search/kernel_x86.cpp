@@ -3,7 +3,7 @@
 // taken only where the processor has it (SSE2: every x86-64 processor, and
 // most 32-bit ones).
 
-#include "core/word_search_x86.h"
+#include "core/search/kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -12,7 +12,7 @@
 #include <bit>
 #include <cstring>
 
-#include "core/word_search_kernel.h"
+#include "core/search/sweep.h"
 
 namespace murlind::search {
 namespace {

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The token search: every word searched once in the distinct tokens, then
 // its weight added to the holders of the tokens that hold it.
-#include "core/word_search_tokens.h"
+#include "core/search/token_search.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
-#include "core/phrase_signatures.h"
+#include "core/search/phrase_signatures.h"
 
 namespace murlind::search {
 namespace {

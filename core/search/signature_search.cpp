@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The signature search: a word's candidates are the AND of its rarest
 // pair columns, each then checked against the node's text.
-#include "core/word_search_signatures.h"
+#include "core/search/signature_search.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Setting a node's bits in the columns of its block.
-#include "core/phrase_signatures.h"
+#include "core/search/phrase_signatures.h"
 
 #include <algorithm>
 #include <array>

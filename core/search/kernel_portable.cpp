@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstring>
 
-#include "core/word_search_kernel.h"
-#include "core/word_search_x86.h"
+#include "core/search/sweep.h"
+#include "core/search/kernels.h"
 
 namespace murlind::search {
 namespace {

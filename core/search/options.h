@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "core/word_search.h"
+#include "core/search/word_search.h"
 
 namespace murlind::search {
 

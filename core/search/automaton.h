@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/word_search.h"
+#include "core/search/word_search.h"
 
 namespace murlind::search {
 

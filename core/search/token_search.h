@@ -5,9 +5,9 @@
 #include <span>
 #include <vector>
 
-#include "core/token_index.h"
-#include "core/word_search.h"
-#include "core/word_search_automaton.h"
+#include "core/search/token_index.h"
+#include "core/search/word_search.h"
+#include "core/search/automaton.h"
 
 namespace murlind::search {
 

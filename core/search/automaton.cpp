@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The automaton of all words: built per exchange, run once over the bytes.
-#include "core/word_search_automaton.h"
+#include "core/search/automaton.h"
 
 #include <algorithm>
 #include <bit>
 #include <limits>
 #include <numeric>
 
-#include "core/word_search_kernel.h"
+#include "core/search/sweep.h"
 
 namespace murlind::search {
 

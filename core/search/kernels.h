@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/word_search_kernel.h"
+#include "core/search/sweep.h"
 
 namespace murlind::search {
 
