@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The edit box's rule for incoming text: line breaks to spaces, Ctrl-Z and
-// foreign characters to "?".
+// The edit box's rule for incoming text: line breaks and control characters
+// to spaces, Ctrl-Z and foreign characters to "?".
 #include "ui/typed_text.h"
 
 #include "ui/cp1251.h"
@@ -12,12 +12,15 @@ constexpr char16_t kCtrlZ = 0x1A;
 
 bool IsLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
 
+// The control characters the box keeps: only the tab, which it shows as one.
+bool IsControl(char16_t c) { return c < 0x20 && c != u'\t'; }
+
 }  // namespace
 
 bool IsTypedText(QStringView text) {
   if (!Cp1251HoldsAll(text)) return false;
   for (const QChar c : text)
-    if (IsLineBreak(c.unicode()) || c.unicode() == kCtrlZ) return false;
+    if (IsControl(c.unicode())) return false;
   return true;
 }
 
@@ -35,6 +38,8 @@ QString AsTypedText(QStringView text, qsizetype* position) {
       result.append(u' ');
     } else if (c.unicode() == kCtrlZ) {
       result.append(u'?');
+    } else if (IsControl(c.unicode())) {
+      result.append(u' ');
     } else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
       ++i;  // one "?" for the pair
       result.append(u'?');

@@ -31,7 +31,9 @@ class EditBoxTest : public QObject {
     QTest::addRow("Ctrl-Z") << QStringLiteral("a\x1A" "b") << "a?b";
     QTest::addRow("Ctrl-Z last") << QStringLiteral("кот\x1A") << "кот?";
     QTest::addRow("with a foreign character") << QStringLiteral("к\u4E2D\r\nт\x1A\U0001F600") << "к? т??";
-    QTest::addRow("other control characters stay") << QStringLiteral("a\tb\x01") << QStringLiteral("a\tb\x01");
+    // Drawn as spaces by the box, so learned as spaces; a tab is shown as one.
+    QTest::addRow("control characters are the spaces shown")
+        << QString::fromUtf16(u"a\tb\x01\0c\x1B\x1F", 8) << QStringLiteral("a\tb  c  ");
   }
   void pastedLineBreaksAndCtrlZ() {
     QFETCH(QString, pasted);

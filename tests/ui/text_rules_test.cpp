@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The small text rules of the window side: the application's title, the
-// error box's full stop, and Windows-1251 at the boundary.
+// error box's full stop, Windows-1251 at the boundary, and the edit box's
+// rule for what reaches it.
 
 #include <QTest>
 
@@ -11,6 +12,8 @@
 #include "ui/application.h"
 #include "ui/cp1251.h"
 #include "ui/message_box.h"
+#include "ui/typed_text.h"
+#include "core/input_rule.h"
 
 using namespace murlind::testing;
 using murlind::ui::FromCp1251;
@@ -95,6 +98,22 @@ class TextRulesTest : public QObject {
     const QString text = FromCp1251(all);
     QCOMPARE(text.size(), 256);
     QCOMPARE(ToCp1251(text), all);
+  }
+
+  // What the edit box keeps of a pasted character is what the phrase file's
+  // rule makes of its byte, for every byte, alone and between letters.
+  void theBoxKeepsWhatThePhraseFileLearns() {
+    for (int b = 0; b < 256; ++b) {
+      for (const std::string& bytes : {std::string(1, static_cast<char>(b)), "a" + std::string(1, static_cast<char>(b)) + "b"}) {
+        const QString typed = murlind::ui::AsTypedText(FromCp1251(bytes));
+        QCOMPARE(ToCp1251(typed), murlind::OneLineInput(bytes));
+        QVERIFY(murlind::ui::IsTypedText(typed));
+        QCOMPARE(murlind::ui::IsTypedText(FromCp1251(bytes)), murlind::OneLineInput(bytes) == bytes);
+      }
+    }
+    // A CR LF pair is one space in both.
+    QCOMPARE(murlind::ui::AsTypedText(u"a\r\nb"), QStringLiteral("a b"));
+    QCOMPARE(murlind::OneLineInput("a\r\nb"), std::string("a b"));
   }
 
   void foreignCharactersBecomeQuestionMarks_data() {
