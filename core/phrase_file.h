@@ -16,8 +16,16 @@ namespace murlind {
 // it again, also when it fails. Only a regular file is a phrase file: a
 // folder, a device, a pipe or a socket in its place is refused at once with
 // "File access denied", before a byte is read or written. A second running
-// copy is kept out with advisory locks that never wait: shared while reading,
-// exclusive while writing; a conflict is the I/O error 32.
+// copy is kept out with advisory locks: shared while reading, exclusive while
+// writing; a lock another copy holds is waited for up to about two seconds,
+// then the conflict is the I/O error 32. Once locked, the descriptor is
+// checked to be still the file the name leads to; a file renamed over it or
+// removed meanwhile is opened anew.
+//
+// An append is never left half done: a rollback record beside the file
+// (see rollback_record.h) lets the next operation, whoever makes it, give
+// the file back the bytes it had, so a signal, a kill or a power cut in the
+// middle of an append leaves no fragment for the next phrase to join.
 namespace phrase_file {
 
 inline constexpr char kCtrlZ = 26;
@@ -26,7 +34,8 @@ inline constexpr std::size_t kCtrlZWindow = 128;
 
 // Appends the file's bytes to `out`. The file must exist. Returns 0 when the
 // whole file was read, or the I/O code of a read that failed part-way (the
-// bytes read before it are in `out`). Failing to open throws IoError.
+// bytes read before it are in `out`). Failing to open throws IoError. The
+// bytes an unfinished append left are not read; the file is not changed.
 int ReadAll(const PhraseFolder& folder, const std::string& name, GrowingArray<char>& out);
 
 // Cuts the file at a Ctrl-Z in its last 128 bytes, then writes `line` and
@@ -34,12 +43,14 @@ int ReadAll(const PhraseFolder& folder, const std::string& name, GrowingArray<ch
 // When writing fails the file gets back exactly the bytes it had. Throws IoError.
 void AppendLine(const PhraseFolder& folder, const std::string& name, std::string_view line);
 
-// Holds the file's exclusive lock while `decide` looks at its bytes
-// (appended to `bytes`) and returns what to append: lines, each ending in
-// CR LF. Those are appended as AppendLine appends one, in one write and one
-// sync, and a failure gives the file back exactly the bytes it had. Creates
-// the file when it is missing. Throws IoError, also for a read that fails
-// part-way.
+// Holds the file's shared lock while `decide` looks at its bytes (appended
+// to `bytes`) and returns what to append: lines, each ending in CR LF. Those
+// are appended as AppendLine appends one, in one write and one sync, under
+// the exclusive lock; a failure gives the file back exactly the bytes it
+// had. When another copy changed the file between the two locks, its bytes
+// are read and `decide` is asked again, under the exclusive lock, `bytes`
+// cut back first to what it held at the call. Creates the file when it is
+// missing. Throws IoError, also for a read that fails part-way.
 void AppendAfterReading(const PhraseFolder& folder, const std::string& name, GrowingArray<char>& bytes,
                         const std::function<std::string(GrowingArray<char>& bytes)>& decide);
 
