@@ -22,6 +22,7 @@ struct WordAutomaton::Stream {
   const std::uint64_t* starts;
   std::uint64_t pos, end;  // the next byte, and one past the run's last
   std::uint64_t lastStart;  // where the run's last node starts
+  std::size_t lastNodeOfRun;  // that node
   std::size_t node;        // the node that holds pos
   std::uint64_t nodeEnd;
   Cell cell = 0;           // the state after the bytes of the node before pos
@@ -177,7 +178,8 @@ WordAutomaton::Cell WordAutomaton::Next(std::uint32_t state, std::uint16_t c) co
 // The run reached a state where words that are not hot end: each that has
 // not yet counted for this node now counts. Once a word has counted, so
 // have the shorter ones ending with it.
-void WordAutomaton::Found(Stream& s, Cell cell, ScoreSink& sink) const {
+template <class Sink>
+void WordAutomaton::Found(Stream& s, Cell cell, Sink& sink) const {
   const std::uint32_t code = cell & kCode;
   for (std::uint32_t t = code < denseEnd_ ? table_[code + row_ - 1] : out_[StateOf(code)];
        t != kNone && s.lastNode[t] != s.node; t = shorter_[t]) {
@@ -189,9 +191,10 @@ void WordAutomaton::Found(Stream& s, Cell cell, ScoreSink& sink) const {
 
 // The run reached the end of its node: the hot words seen in it count, and
 // the run starts afresh at the next node that holds any byte.
-void WordAutomaton::AddHot(Stream& s, ScoreSink& sink) const {
+template <class Sink>
+void WordAutomaton::AddHot(Stream& s, Sink& sink) const {
   s.coldLeft = cold_;
-  if (s.seen && sink.found) {
+  if (Sink::kEachWord && s.seen) {
     for (std::uint32_t bits = s.seen; bits; bits &= bits - 1) sink.Add(s.node, hotWeight_[std::countr_zero(bits)]);
     s.seen = 0;
   } else if (s.seen) {
@@ -202,7 +205,8 @@ void WordAutomaton::AddHot(Stream& s, ScoreSink& sink) const {
   }
 }
 
-void WordAutomaton::EndNode(Stream& s, ScoreSink& sink) const {
+template <class Sink>
+void WordAutomaton::EndNode(Stream& s, Sink& sink) const {
   AddHot(s, sink);
   if (s.pos == s.end) return;
   do {
@@ -212,8 +216,8 @@ void WordAutomaton::EndNode(Stream& s, ScoreSink& sink) const {
   s.cell = 0;
 }
 
-template <bool kAllDense, bool kAnyCold, int kStreams>
-void WordAutomaton::Run(Stream* streams, const char* bytes, const std::uint64_t*, ScoreSink& sink) const {
+template <class Sink, bool kAllDense, bool kAnyCold, int kStreams>
+void WordAutomaton::Run(Stream* streams, const char* bytes, const std::uint64_t*, Sink& sink) const {
   const Cell* const table = table_.data();
   const std::uint32_t hotCell = row_ - 2;
   auto step = [&](Cell cell, unsigned char byte) -> Cell {
@@ -245,7 +249,7 @@ void WordAutomaton::Run(Stream* streams, const char* bytes, const std::uint64_t*
   Cell cell[kStreams];
   std::uint32_t seen[kStreams];
   std::uint64_t untilEnd[kStreams];  // bytes left in the node
-  std::size_t node[kStreams];
+  std::size_t node[kStreams], lastOfRun[kStreams];
   const unsigned char* at[kStreams];
   std::uint64_t left = ~std::uint64_t{0};
   for (int k = 0; k < kStreams; ++k) {
@@ -254,6 +258,7 @@ void WordAutomaton::Run(Stream* streams, const char* bytes, const std::uint64_t*
     cell[k] = s.cell;
     seen[k] = s.seen;
     node[k] = s.node;
+    lastOfRun[k] = s.lastNodeOfRun;
     untilEnd[k] = s.nodeEnd - s.pos;
     at[k] = reinterpret_cast<const unsigned char*>(bytes + s.pos);
     left = std::min(left, s.end - s.pos);
@@ -278,10 +283,12 @@ void WordAutomaton::Run(Stream* streams, const char* bytes, const std::uint64_t*
           notes[n++] = {node[k], std::uint64_t{seen[k]} << 4 | static_cast<std::uint64_t>(k) << 1 | 1};
           seen[k] = 0;
           cell[k] = 0;
+          // Empty nodes are passed over, but never the run's last one,
+          // as the nodes past it may lie past the offsets' end.
           do {
             ++node[k];
             untilEnd[k] = starts[node[k] + 1] - starts[node[k]];
-          } while (untilEnd[k] == 0);
+          } while (untilEnd[k] == 0 && node[k] < lastOfRun[k]);
         }
       }
     }
@@ -324,9 +331,9 @@ void WordAutomaton::Run(Stream* streams, const char* bytes, const std::uint64_t*
 // reads the bytes before it that a word ending inside it may start in, but
 // notes only words that end inside it; the parts share their record of the
 // words that counted, since they all count for the one node.
-template <bool kAllDense>
+template <class Sink, bool kAllDense>
 void WordAutomaton::ScoreLongNode(const char* bytes, const std::uint64_t* starts, std::size_t node,
-                                  ScoreSink& sink) const {
+                                  Sink& sink) const {
   constexpr int kParts = 4;
   const std::uint64_t from = starts[node], to = starts[node + 1];
   std::vector<std::size_t> lastNode(states(), kNoNode);
@@ -386,8 +393,9 @@ void WordAutomaton::ScoreLongNode(const char* bytes, const std::uint64_t* starts
   AddHot(shared, sink);
 }
 
+template <class Sink>
 void WordAutomaton::Score(std::string_view bytes, const std::uint64_t* starts, std::size_t first, std::size_t last,
-                          ScoreSink& sink) const {
+                          Sink& sink) const {
   if (first >= last) return;
   // A node that holds a quarter of the bytes or more goes in parts of its
   // own; the nodes between such nodes go as usual.
@@ -399,9 +407,9 @@ void WordAutomaton::Score(std::string_view bytes, const std::uint64_t* starts, s
       if (length >= kLongNode && length >= total / 4) {
         ScoreRange(bytes, starts, first, i, sink);
         if (dense_ == states())
-          ScoreLongNode<true>(bytes.data(), starts, i, sink);
+          ScoreLongNode<Sink, true>(bytes.data(), starts, i, sink);
         else
-          ScoreLongNode<false>(bytes.data(), starts, i, sink);
+          ScoreLongNode<Sink, false>(bytes.data(), starts, i, sink);
         first = i + 1;
       }
     }
@@ -409,8 +417,9 @@ void WordAutomaton::Score(std::string_view bytes, const std::uint64_t* starts, s
   ScoreRange(bytes, starts, first, last, sink);
 }
 
+template <class Sink>
 void WordAutomaton::ScoreRange(std::string_view bytes, const std::uint64_t* starts, std::size_t first,
-                               std::size_t last, ScoreSink& sink) const {
+                               std::size_t last, Sink& sink) const {
   if (first >= last) return;
   const std::uint64_t begin = starts[first], end = starts[last];
   if (begin == end) return;
@@ -433,6 +442,7 @@ void WordAutomaton::ScoreRange(std::string_view bytes, const std::uint64_t* star
     r.pos = starts[from];
     r.end = starts[to];
     r.lastStart = to > from ? starts[to - 1] : r.end;
+    r.lastNodeOfRun = to > from ? to - 1 : from;
     // Starts one node early, so that the first step lands on the first
     // node that holds a byte; the node before `first` scores nothing here
     // because nothing was seen in it.
@@ -446,11 +456,11 @@ void WordAutomaton::ScoreRange(std::string_view bytes, const std::uint64_t* star
   const bool anyCold = std::any_of(out_.begin(), out_.end(), [](std::uint32_t t) { return t != kNone; });
   auto run = [&]<int kRuns>() {
     if (allDense && !anyCold)
-      Run<true, false, kRuns>(runs, bytes.data(), starts, sink);
+      Run<Sink, true, false, kRuns>(runs, bytes.data(), starts, sink);
     else if (allDense)
-      Run<true, true, kRuns>(runs, bytes.data(), starts, sink);
+      Run<Sink, true, true, kRuns>(runs, bytes.data(), starts, sink);
     else
-      Run<false, true, kRuns>(runs, bytes.data(), starts, sink);
+      Run<Sink, false, true, kRuns>(runs, bytes.data(), starts, sink);
   };
   if (streams == kStreams)
     run.template operator()<kStreams>();
@@ -462,5 +472,10 @@ std::size_t WordAutomaton::footprint() const {
   return table_.size() * sizeof(Cell) + edgeStart_.size() * 4 + edgeClass_.size() * 2 + fail_.size() * 4 +
          out_.size() * 4 + shorter_.size() * 4 + weight_.size() * 8 + hot_.size() * 4;
 }
+
+template void WordAutomaton::Score(std::string_view, const std::uint64_t*, std::size_t, std::size_t,
+                                   ScoreSink&) const;
+template void WordAutomaton::Score(std::string_view, const std::uint64_t*, std::size_t, std::size_t,
+                                   WordHits&) const;
 
 }  // namespace murlind::search

@@ -11,47 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/search/word_search.h"
+#include "core/search/types.h"
 
 namespace murlind::search {
-
-// Where a search adds its scores: every node it adds to is listed while the
-// list stays within `maxListed`; `listing` turns false once it does not.
-struct ScoreSink {
-  std::uint64_t* score;
-  std::vector<std::size_t>* listed;  // none: nothing is listed
-  std::size_t maxListed;
-  bool listing;
-  // When given, each word found is noted here as (node, weight) instead,
-  // one by one, for a search that tells the words apart by their weights.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>>* found = nullptr;
-  void Add(std::size_t node, std::uint64_t weight) {
-    if (found) {
-      found->emplace_back(static_cast<std::uint32_t>(node), static_cast<std::uint32_t>(weight));
-      return;
-    }
-    if (listing && score[node] == 0) {
-      listing = listed->size() < maxListed;
-      listed->push_back(node);
-    }
-    score[node] += weight;
-  }
-  // Adds to node base + i for each bit i of the mask.
-  void AddMask(std::size_t base, std::uint64_t mask, std::uint64_t weight) {
-    if (mask == ~std::uint64_t{0} && !listing) {
-      for (std::size_t i = 0; i < 64; ++i) score[base + i] += weight;  // a run of repeats, or a common letter
-      return;
-    }
-    if (!listing && std::popcount(mask) >= 8) {
-      // Dense: added to without a branch per bit, up to the last node held,
-      // as the nodes past it may lie past the scores' end.
-      const std::size_t n = 64 - static_cast<std::size_t>(std::countl_zero(mask));
-      for (std::size_t i = 0; i < n; ++i) score[base + i] += weight & (0 - ((mask >> i) & 1));
-      return;
-    }
-    for (; mask != 0; mask &= mask - 1) Add(base + static_cast<unsigned>(std::countr_zero(mask)), weight);
-  }
-};
 
 // What one automaton pass of the words costs per byte searched, in the
 // search's units (a step per byte): its tables outgrow the caches as the
@@ -72,8 +34,11 @@ class WordAutomaton {
 
   // Adds each word's weight once to every node in [first, last) that holds
   // it; node i is bytes[starts[i], starts[i + 1]).
+  // `Sink` is a ScoreSink, or WordHits for a search that tells the words
+  // apart: each word's weight is then its number.
+  template <class Sink>
   void Score(std::string_view bytes, const std::uint64_t* starts, std::size_t first, std::size_t last,
-             ScoreSink& sink) const;
+             Sink& sink) const;
 
   std::size_t states() const { return out_.size(); }
   // The bytes it holds, for the bound on what an exchange may build.
@@ -112,15 +77,19 @@ class WordAutomaton {
   Cell Next(std::uint32_t state, std::uint16_t c) const;
 
   struct Stream;
-  template <bool kAllDense, bool kAnyCold, int kStreams>
-  void Run(Stream* streams, const char* bytes, const std::uint64_t* starts, ScoreSink& sink) const;
-  template <bool kAllDense>
-  void ScoreLongNode(const char* bytes, const std::uint64_t* starts, std::size_t node, ScoreSink& sink) const;
+  template <class Sink, bool kAllDense, bool kAnyCold, int kStreams>
+  void Run(Stream* streams, const char* bytes, const std::uint64_t* starts, Sink& sink) const;
+  template <class Sink, bool kAllDense>
+  void ScoreLongNode(const char* bytes, const std::uint64_t* starts, std::size_t node, Sink& sink) const;
+  template <class Sink>
   void ScoreRange(std::string_view bytes, const std::uint64_t* starts, std::size_t first, std::size_t last,
-                  ScoreSink& sink) const;
-  void Found(Stream& s, Cell cell, ScoreSink& sink) const;
-  void EndNode(Stream& s, ScoreSink& sink) const;
-  void AddHot(Stream& s, ScoreSink& sink) const;
+                  Sink& sink) const;
+  template <class Sink>
+  void Found(Stream& s, Cell cell, Sink& sink) const;
+  template <class Sink>
+  void EndNode(Stream& s, Sink& sink) const;
+  template <class Sink>
+  void AddHot(Stream& s, Sink& sink) const;
 
   std::uint16_t class_[256];       // 0: a byte no word holds
   std::uint32_t row_ = 0;          // cells in a row: one per class, the hot words and out_

@@ -149,7 +149,8 @@ std::vector<SignaturePlan> PlanSignatures(const NodeRange& nodes, std::span<cons
     };
     for (std::size_t i = 0; i < w.word.size(); ++i) {
       add(Sig::LetterColumn(static_cast<unsigned char>(w.word[i])));
-      if (i == 0) continue;
+      // A pair with a space is in no column (see PhraseSignatures).
+      if (i == 0 || w.word[i - 1] == ' ' || w.word[i] == ' ') continue;
       const auto pair = Sig::PairColumns(static_cast<unsigned char>(w.word[i - 1]), static_cast<unsigned char>(w.word[i]));
       add(pair.first);
       add(pair.second);

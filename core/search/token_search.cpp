@@ -84,7 +84,7 @@ void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::
   // the way. Any other walk adds straight to the scores, listing while it can.
   constexpr double kLocalVisits = 2;
   bool local = visits >= kLocalVisits * static_cast<double>(last - first) && total <= UINT32_MAX;
-  if (local && sink.listing && holders > sink.maxListed - std::min(sink.maxListed, sink.listed->size()))
+  if (local && sink.listing && holders > sink.mostListed - std::min(sink.mostListed, sink.listed->size()))
     sink.listing = false;
   local = local && !sink.listing;
   std::vector<std::uint32_t> blockScore(local ? kBlockNodes : 0);
@@ -187,8 +187,8 @@ std::vector<ScoredWord> ScoreTokens(const TokenIndex& index, const NodeRange& no
   std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
   {
     const WordAutomaton automaton(numbered, DenseCells(numbered));
-    ScoreSink pairs{nullptr, nullptr, 0, false, &found};
-    automaton.Score(index.dictionary(), index.tokenStarts().data(), 0, index.tokens(), pairs);
+    WordHits hits{&found};
+    automaton.Score(index.dictionary(), index.tokenStarts().data(), 0, index.tokens(), hits);
   }
   std::vector<TokenWord> tokenWords(searched.size());
   for (std::size_t i = 0; i < searched.size(); ++i) tokenWords[i] = {searched[i], at[i], {}, 0};

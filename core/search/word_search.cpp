@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -26,6 +27,42 @@ bool ScoreWords(const NodeRange& nodes, std::span<const ScoredWord> words, std::
 }
 
 namespace search {
+
+bool KeepsRules(std::span<const ScoredWord> words) {
+  for (const ScoredWord& w : words)
+    if (w.word.empty() || w.word.find(' ') != std::string_view::npos) return false;
+  // Today's caller sorts its words by length, then bytes: a glance suffices.
+  const auto before = [](const ScoredWord& a, const ScoredWord& b) {
+    return a.word.size() != b.word.size() ? a.word.size() < b.word.size() : a.word < b.word;
+  };
+  if (std::adjacent_find(words.begin(), words.end(), [&](auto& a, auto& b) { return !before(a, b); }) == words.end())
+    return true;
+  std::vector<std::string_view> sorted;
+  sorted.reserve(words.size());
+  for (const ScoredWord& w : words) sorted.push_back(w.word);
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+}
+
+namespace {
+
+// Words that break the rules, made to keep all but the one on spaces: each
+// distinct word once, weighing what its copies did, and no empty one.
+std::vector<ScoredWord> Merged(std::span<const ScoredWord> words) {
+  std::vector<ScoredWord> sorted;
+  std::copy_if(words.begin(), words.end(), std::back_inserter(sorted), [](const ScoredWord& w) { return !w.word.empty(); });
+  std::sort(sorted.begin(), sorted.end(), [](const ScoredWord& a, const ScoredWord& b) { return a.word < b.word; });
+  std::vector<ScoredWord> merged;
+  for (const ScoredWord& w : sorted) {
+    if (!merged.empty() && merged.back().word == w.word)
+      merged.back().weight += w.weight;
+    else
+      merged.push_back(w);
+  }
+  return merged;
+}
+
+}  // namespace
 
 bool KernelRuns(Kernel kernel) noexcept {
   switch (kernel) {
@@ -178,17 +215,17 @@ double SweepsCost(std::span<const ScoredWord> words, const Sample& sample, const
   return sweeps;
 }
 
-// How many scored nodes a search lists before it gives up listing them.
+// How many nodes a search lists before it gives up listing them.
 std::size_t MostListed(std::size_t first, std::size_t last) { return (last - first) / 4 + 16; }
 
 // The search of the range's bytes, with the signatures' help where they are kept.
 bool ScoreBytes(const NodeRange& nodes, std::vector<ScoredWord> words, std::span<std::uint64_t> score,
-                std::vector<std::size_t>* scored, const Options& options) {
+                std::vector<std::size_t>* listed, const Options& options) {
   const std::size_t first = nodes.first, last = nodes.last;
   const std::span<const std::uint64_t> starts = nodes.starts;
   const std::string_view bytes = nodes.bytes;
   if (first >= last || words.empty()) return true;
-  const std::size_t kMaxListed = MostListed(first, last);
+  const std::size_t mostListed = MostListed(first, last);
 
   const Plan plan = options.plan == Plan::kSignatures || options.plan == Plan::kTokens ? Plan::kChoose : options.plan;
 
@@ -228,9 +265,9 @@ bool ScoreBytes(const NodeRange& nodes, std::vector<ScoredWord> words, std::span
       }
     }
     if (!chosen.empty()) {
-      ScoreSink sink{score.data(), scored, kMaxListed, scored != nullptr};
+      ScoreSink sink{score.data(), listed, mostListed, listed != nullptr};
       ScoreSignatures(nodes, chosen, sink);
-      listedAll = sink.listing || !scored;
+      listedAll = sink.listing || !listed;
       words = std::move(rest);
       if (words.empty()) return listedAll;
     }
@@ -240,9 +277,9 @@ bool ScoreBytes(const NodeRange& nodes, std::vector<ScoredWord> words, std::span
       (plan == Plan::kChoose && SweepsCost(words, sample, counts, bytesPerNode, kernel == Kernel::kAvx2, 1) > 1);
   if (automaton) {
     const WordAutomaton all(words, DenseCells(words));
-    ScoreSink sink{score.data(), scored, kMaxListed, scored != nullptr};
+    ScoreSink sink{score.data(), listed, mostListed, listed != nullptr};
     all.Score(bytes, starts.data(), first, last, sink);
-    return listedAll && (sink.listing || !scored);
+    return listedAll && (sink.listing || !listed);
   }
 
   void (*sweep)(Sweep&, const Haystack&, std::uint64_t) = SweepPortable;
@@ -278,7 +315,7 @@ bool ScoreBytes(const NodeRange& nodes, std::vector<ScoredWord> words, std::span
   for (std::size_t i = 0, at = 0; i < sweeps.size(); at += sweeps[i++].length + kRoom) sweeps[i].word = copies.data() + at;
   // Only rare words' hits pass through `hits`, so only they can be listed,
   // and only while the list stays short.
-  bool listing = scored && std::all_of(sweeps.begin(), sweeps.end(),
+  bool listing = listed && std::all_of(sweeps.begin(), sweeps.end(),
                                        [](const Sweep& s) { return s.scoreAfterBlock && !s.byNode; });
 
   // With AVX2 the rare words (all words but the node-by-node ones, for
@@ -300,7 +337,7 @@ bool ScoreBytes(const NodeRange& nodes, std::vector<ScoredWord> words, std::span
   }
 #endif
   // Block by block, every word in turn: the block is read from memory once.
-  ScoreSink sink{score.data(), scored, kMaxListed, listing};
+  ScoreSink sink{score.data(), listed, mostListed, listing};
   const std::uint64_t block = std::max<std::size_t>(options.blockBytes, 1);
   for (std::uint64_t from = begin; !sweeps.empty() || !groups.empty(); from += block) {
     const std::uint64_t to = end - from > block ? from + block : end;
@@ -313,33 +350,49 @@ bool ScoreBytes(const NodeRange& nodes, std::vector<ScoredWord> words, std::span
     hits.clear();
     std::erase_if(sweeps, [](const Sweep& s) { return s.pos >= s.endPos; });
   }
-  return listedAll && (sink.listing || !scored);
+  return listedAll && (sink.listing || !listed);
 }
 
 }  // namespace
 
 bool ScoreWords(const NodeRange& nodes, std::span<const ScoredWord> allWords, std::span<std::uint64_t> score,
-                std::vector<std::size_t>* scored, const Options& options) {
+                std::vector<std::size_t>* listed, const Options& options) {
+  const bool keepsRules = KeepsRules(allWords);
+  assert(keepsRules);
   const std::size_t first = nodes.first, last = nodes.last;
   if (first >= last || allWords.empty()) return true;
+  std::vector<ScoredWord> words = keepsRules ? std::vector<ScoredWord>(allWords.begin(), allWords.end()) : Merged(allWords);
+  // A word with a space is in no token: it is searched in the bytes alone.
+  std::vector<ScoredWord> spaced;
+  if (!keepsRules)
+    std::erase_if(words, [&](const ScoredWord& w) {
+      const bool space = w.word.find(' ') != std::string_view::npos;
+      if (space) spaced.push_back(w);
+      return space;
+    });
   // A word longer than every node is in none: it costs nothing further.
-  std::vector<ScoredWord> words(allWords.begin(), allWords.end());
   constexpr std::size_t kLong = 16;
   if (std::any_of(words.begin(), words.end(), [](const ScoredWord& w) { return w.word.size() > kLong; })) {
     const std::uint64_t longest = LongestNode(nodes.starts.data(), first, last);
     std::erase_if(words, [&](const ScoredWord& w) { return w.word.size() > longest; });
   }
   std::erase_if(words, [](const ScoredWord& w) { return w.word.empty(); });
-  if (words.empty()) return true;
+  if (words.empty() && spaced.empty()) return true;
 
   const bool tokens = nodes.tokens && !nodes.tokens->empty() && nodes.tokens->nodes() > first &&
                       (options.plan == Plan::kChoose || options.plan == Plan::kTokens);
-  if (!tokens) return ScoreBytes(nodes, std::move(words), score, scored, options);
+  if (!tokens) {
+    words.insert(words.end(), spaced.begin(), spaced.end());
+    return ScoreBytes(nodes, std::move(words), score, listed, options);
+  }
+  bool listedSpaced = true;
+  if (!spaced.empty()) listedSpaced = ScoreBytes(nodes, std::move(spaced), score, listed, options);
+  if (words.empty()) return listedSpaced;
   // The nodes learned since the index was built are searched in their bytes.
   const std::size_t indexed = std::min(last, nodes.tokens->nodes());
   NodeRange learned = nodes, old = nodes;
   learned.first = old.last = indexed;
-  bool listedAll = ScoreBytes(learned, words, score, scored, options);
+  bool listedAll = ScoreBytes(learned, words, score, listed, options);
   // A few words are cheap to plan in the signatures, which may find them for
   // less than their holders cost, as when most nodes repeat the one before.
   constexpr std::size_t kFewWords = 16;
@@ -349,10 +402,10 @@ bool ScoreWords(const NodeRange& nodes, std::span<const ScoredWord> allWords, st
     for (const SignaturePlan& p : PlanSignatures(old, words, true))
       bytesCost.push_back(p.k > 0 ? p.passes * kPassPerByte * bytes : std::numeric_limits<double>::infinity());
   }
-  ScoreSink sink{score.data(), scored, MostListed(first, indexed), scored != nullptr};
+  ScoreSink sink{score.data(), listed, MostListed(first, indexed), listed != nullptr};
   std::vector<ScoredWord> rest = ScoreTokens(*nodes.tokens, old, words, options.plan == Plan::kTokens, sink, bytesCost);
-  listedAll = listedAll && (sink.listing || !scored);
-  return ScoreBytes(old, std::move(rest), score, scored, options) && listedAll;
+  listedAll = listedAll && (sink.listing || !listed);
+  return ScoreBytes(old, std::move(rest), score, listed, options) && listedAll && listedSpaced;
 }
 
 }  // namespace search
