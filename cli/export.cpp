@@ -10,8 +10,8 @@
 
 namespace murlind::cli {
 
-int Export(const std::string& phraseFile, Encoding encoding) {
-  PhraseMemory memory(phraseFile);
+int Export(PhraseFileAt phraseFile, Encoding encoding) {
+  PhraseMemory memory({std::move(phraseFile.folder), std::move(phraseFile.name)});
   memory.LoadPhrases();
   constexpr std::size_t kChunk = 1 << 20;
   std::string out, line;

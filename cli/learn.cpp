@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "cli/commands.h"
+#include "cli/localization.h"
 #include "cli/progress_bar.h"
 #include "cli/stream_io.h"
 #include "cli/user_text.h"
@@ -17,7 +18,7 @@
 namespace murlind::cli {
 namespace {
 
-std::string ShownName(const std::string& file) { return file == "-" ? "стандартный ввод" : file; }
+std::string ShownName(const std::string& file) { return file == "-" ? _("standard input") : file; }
 
 ByteBuffer ReadInput(const std::string& file) {
   if (file == "-") return ReadToEnd(STDIN_FILENO);
@@ -36,9 +37,19 @@ ByteBuffer ReadInput(const std::string& file) {
   }
 }
 
+void ReportBadLine(const std::string& file, const BadLine& bad) {
+  ReportError(Formatted(_("%s, line %s: %s; nothing was learned from this file"),
+                        {ShownName(file), std::to_string(bad.line), bad.reason}));
+}
+
+std::string ReadingStage(std::size_t f, std::size_t files) {
+  if (files == 1) return _("reading");
+  return Formatted(_("reading %s/%s"), {std::to_string(f + 1), std::to_string(files)});
+}
+
 }  // namespace
 
-int Learn(const std::string& phraseFile, const std::vector<std::string>& files, Encoding encoding) {
+int Learn(PhraseFileAt phraseFile, const std::vector<std::string>& files, const LearnEncoding& encoding) {
   int status = kExitOk;
   std::vector<ByteBuffer> texts;  // the phrases' bytes
   std::vector<std::string_view> phrases;
@@ -54,15 +65,19 @@ int Learn(const std::string& phraseFile, const std::vector<std::string>& files, 
       status = kExitFailed;
       continue;
     }
-    bar.Stage(files.size() > 1 ? "читаю " + std::to_string(f + 1) + "/" + std::to_string(files.size()) : "читаю");
+    bar.Stage(ReadingStage(f, files.size()));
     const std::size_t size = text.size();
-    const auto bad = SplitPhrases(text.data(), size, encoding, phrases, [&](std::size_t done) {
-      bar.Update(static_cast<double>(done) / static_cast<double>(size), phrases.size());
-    });
+    // Text with NUL bytes is UTF-16 more often than anything else: learned
+    // as UTF-8 it would be garbage, so it takes the user's word for it.
+    auto bad = encoding.named ? std::nullopt : FindNulByte(text.data(), size);
+    if (!bad) {
+      bad = SplitPhrases(text.data(), size, encoding.encoding, phrases, [&](std::size_t done) {
+        bar.Update(static_cast<double>(done) / static_cast<double>(size), phrases.size());
+      });
+    }
     if (bad) {
       bar.Clear();
-      ReportError(ShownName(file) + ", строка " + std::to_string(bad->line) + ": " + bad->reason +
-                  "; из этого файла ничего не выучено");
+      ReportBadLine(file, *bad);
       status = kExitFailed;
       continue;
     }
@@ -72,24 +87,25 @@ int Learn(const std::string& phraseFile, const std::vector<std::string>& files, 
   BatchCounts counts;
   if (!phrases.empty()) {
     const std::uint64_t total = phrases.size();
-    bar.Stage("учу");
+    bar.Stage(_("learning"));
     try {
-      counts = LearnLines(phraseFile, phrases, [&](std::uint64_t done) {
+      counts = LearnLines(phraseFile.folder, phraseFile.name, phrases, [&](std::uint64_t done) {
         bar.Update(static_cast<double>(done) / static_cast<double>(total), done, total);
       });
       bar.Clear();
     } catch (const IoError& e) {
       bar.Clear();
-      ReportError(WithFullStop(e.what()));
-      ReportError("ничего не выучено, файл с фразами остался прежним");
+      ReportError(PhraseFileMessage(phraseFile, e));
+      ReportError(_("nothing was learned; the phrase file is as it was"));
       return kExitFailed;
     }
   }
   WriteAll(STDOUT_FILENO, LearnSummary(counts.learned, counts.known) + "\n");
   if (counts.hidden && counts.learned > 0) {
     // As typing them would: written, but lost to every later load.
-    ReportError("в файле с фразами далеко от конца стоит Ctrl-Z: новые фразы записаны за ним, и при следующей "
-                "загрузке их не будет видно");
+    ReportError(Formatted(_("%s: a Ctrl-Z lies far before the end of the phrase file: the new phrases are written "
+                            "behind it, and the next load will not see them"),
+                          {phraseFile.shown}));
     status = kExitFailed;
   }
   return status;

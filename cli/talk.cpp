@@ -12,6 +12,7 @@
 #include <readline/readline.h>
 
 #include "cli/commands.h"
+#include "cli/localization.h"
 #include "cli/stream_io.h"
 #include "cli/user_text.h"
 #include "cli/utf8_cp1251.h"
@@ -22,7 +23,8 @@ namespace {
 
 class Conversation {
  public:
-  Conversation(const std::string& phraseFile, const Clock& clock) : memory_(phraseFile), clock_(clock) {
+  Conversation(PhraseFileAt& phraseFile, const Clock& clock)
+      : memory_({std::move(phraseFile.folder), phraseFile.name}), clock_(clock) {
     try {
       memory_.LoadPhrases();
     } catch (const IoError& e) {
@@ -57,21 +59,23 @@ void UseUtf8Locale() {
   if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C.utf8");
 }
 
-int TalkOnTerminal(Conversation& conversation) {
+int TalkOnTerminal(Conversation& conversation, const PhraseFileAt& phraseFile) {
   UseUtf8Locale();
   rl_readline_name = "murlind-cli";
   using_history();
   int status = kExitOk;
-  while (char* raw = readline("Вы: ")) {
+  const std::string prompt = _("You: ");
+  while (char* raw = readline(prompt.c_str())) {
     const std::string line(raw);
     std::free(raw);
     if (!line.empty()) add_history(line.c_str());
     try {
+      // The program's name is the same in every language.
       const std::string answer = "Мурлинд: " + conversation.Answer(line) + "\n";
       WriteAll(STDOUT_FILENO, answer);
     } catch (const IoError& e) {
       // As in the window: the error is shown and the conversation goes on.
-      ReportError(WithFullStop(e.what()));
+      ReportError(PhraseFileMessage(phraseFile, e));
       status = kExitFailed;
     }
   }
@@ -93,9 +97,9 @@ int TalkOnPipe(Conversation& conversation) {
 
 }  // namespace
 
-int Talk(const std::string& phraseFile, const Clock& clock) {
+int Talk(PhraseFileAt phraseFile, const Clock& clock) {
   Conversation conversation(phraseFile, clock);
-  return ::isatty(STDIN_FILENO) == 1 ? TalkOnTerminal(conversation) : TalkOnPipe(conversation);
+  return ::isatty(STDIN_FILENO) == 1 ? TalkOnTerminal(conversation, phraseFile) : TalkOnPipe(conversation);
 }
 
 }  // namespace murlind::cli

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cli/line_escape.h"
+#include "cli/localization.h"
 #include "cli/utf8_cp1251.h"
 #include "core/input_rule.h"
 
@@ -15,6 +16,14 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
+
+std::optional<BadLine> FindNulByte(const char* text, std::size_t size) {
+  const void* nul = std::memchr(text, '\0', size);
+  if (!nul) return std::nullopt;
+  const char* at = static_cast<const char*>(nul);
+  const std::uint64_t line = 1 + static_cast<std::uint64_t>(std::count(text, at, '\n'));
+  return BadLine{line, _("a NUL byte, as UTF-16 text holds; name the encoding with --encoding to learn it as it is")};
+}
 
 std::optional<BadLine> SplitPhrases(char* text, std::size_t size, Encoding encoding,
                                     std::vector<std::string_view>& phrases,
@@ -35,7 +44,7 @@ std::optional<BadLine> SplitPhrases(char* text, std::size_t size, Encoding encod
       const std::size_t bad = DecodeTo(text + in, raw, phrase, len);
       if (bad != std::string_view::npos) {
         phrases.resize(first);
-        return BadLine{lineNumber, "неверный UTF-8 в байте " + std::to_string(bad + 1)};
+        return BadLine{lineNumber, Formatted(_("invalid UTF-8 at byte %s"), {std::to_string(bad + 1)})};
       }
     } else if (phrase != text + in) {
       std::memmove(phrase, text + in, raw);
@@ -48,7 +57,7 @@ std::optional<BadLine> SplitPhrases(char* text, std::size_t size, Encoding encod
     if (view.starts_with(kEscapeMark)) {
       if (!DecodeExportLine(view, phrase)) {
         phrases.resize(first);
-        return BadLine{lineNumber, "после \\: обратная косая черта без \\\\, \\n, \\r или \\0 за ней"};
+        return BadLine{lineNumber, _("after \\: a backslash without \\\\, \\n, \\r or \\0 after it")};
       }
       // An escaped CR may not reach the phrase file either.
       std::replace(phrase, phrase + view.size(), '\r', ' ');

@@ -20,6 +20,10 @@ struct BadLine {
   std::string reason;  // UTF-8, for the user
 };
 
+// The first line holding a NUL byte, which no text file in UTF-8 or
+// Windows-1251 holds but UTF-16 does in every line break and Latin letter.
+std::optional<BadLine> FindNulByte(const char* text, std::size_t size);
+
 // Turns the text file's `size` bytes at `text` into Windows-1251 phrases,
 // in place, and appends them to `phrases`: their bytes stay in `text`.
 //

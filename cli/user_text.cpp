@@ -2,22 +2,11 @@
 // Error texts, numbers and the learn summary as the user reads them.
 #include "cli/user_text.h"
 
+#include "cli/localization.h"
 #include "cli/utf8_cp1251.h"
+#include "core/io_error.h"
 
 namespace murlind::cli {
-namespace {
-
-enum class Plural { kOne, kFew, kMany };
-
-// Russian nouns take one of three forms after a number: 1 фраза, 2 фразы, 5 фраз.
-Plural PluralOf(std::uint64_t n) {
-  const std::uint64_t tens = n % 100, ones = n % 10;
-  if (ones == 1 && tens != 11) return Plural::kOne;
-  if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14)) return Plural::kFew;
-  return Plural::kMany;
-}
-
-}  // namespace
 
 std::string WithFullStop(std::string_view message) {
   if (message.empty()) return std::string(message);
@@ -32,24 +21,33 @@ std::string WithFullStop(std::string_view message) {
 }
 
 std::string GroupDigits(std::uint64_t number) {
+  // TRANSLATORS: what stands between groups of three digits, as in 812,345.
+  const std::string separator = _(",");
   const std::string digits = std::to_string(number);
   std::string grouped;
   for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ' ';
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += separator;
     grouped += digits[i];
   }
   return grouped;
 }
 
 std::string LearnSummary(std::uint64_t learned, std::uint64_t known) {
-  std::string text;
-  switch (PluralOf(learned)) {
-    case Plural::kOne: text = "выучена " + GroupDigits(learned) + " новая фраза"; break;
-    case Plural::kFew: text = "выучены " + GroupDigits(learned) + " новые фразы"; break;
-    case Plural::kMany: text = "выучено " + GroupDigits(learned) + " новых фраз"; break;
+  return Formatted(TranslatedPlural("learned %s new phrase", "learned %s new phrases", learned), {GroupDigits(learned)}) +
+         Formatted(TranslatedPlural(", %s already known", ", %s already known", known), {GroupDigits(known)});
+}
+
+std::string IoErrorText(int code) {
+  switch (code) {
+    case io_code::kFileNotFound: return _("File not found");
+    case io_code::kPathNotFound: return _("Invalid filename");
+    case io_code::kTooManyOpenFiles: return _("Too many open files");
+    case io_code::kAccessDenied: return _("File access denied");
+    case io_code::kReadBeyondEnd: return _("Read beyond end of file");
+    case io_code::kDiskWrite: return _("Disk full");
+    case io_code::kInvalidNumericInput: return _("Invalid numeric input");
+    default: return Formatted(_("I/O error %s"), {std::to_string(code)});
   }
-  text += ", " + GroupDigits(known) + (PluralOf(known) == Plural::kOne ? " уже известна" : " уже известны");
-  return text;
 }
 
 }  // namespace murlind::cli

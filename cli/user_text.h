@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The texts murlind-cli writes for its user, in UTF-8.
+// The texts murlind-cli writes for its user, in UTF-8 and in the user's language.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,15 @@ namespace murlind::cli {
 // one, "Готово!" does not), as the window's error box shows it.
 std::string WithFullStop(std::string_view message);
 
-// 812345 as "812 345".
+// 812345 as "812,345" in English, "812 345" in Russian.
 std::string GroupDigits(std::uint64_t number);
 
-// "выучено 812 345 новых фраз, 187 655 уже известны", in the right number.
+// "learned 812,345 new phrases, 187,655 already known", in the user's
+// language and in the form each number takes.
 std::string LearnSummary(std::uint64_t learned, std::uint64_t known);
+
+// The message of an I/O code (the window's "File not found", "I/O error 32"),
+// in the user's language.
+std::string IoErrorText(int code);
 
 }  // namespace murlind::cli

@@ -98,16 +98,21 @@ std::string NewPhrases(GrowingArray<char>& fileBytes, std::span<const std::strin
   return record;
 }
 
-BatchCounts LearnLines(const std::string& path, std::span<const std::string_view> lines,
+BatchCounts LearnLines(const PhraseFolder& folder, const std::string& name, std::span<const std::string_view> lines,
                        const BatchProgress& progress) {
   BatchCounts counts;
   GrowingArray<char> bytes;
   bytes.Append(kGreeting.data, kGreeting.size);
-  const auto [folder, name] = OpenFolderOf(path);
   phrase_file::AppendAfterReading(folder, name, bytes, [&](GrowingArray<char>& fileBytes) {
     return NewPhrases(fileBytes, lines, counts, progress);
   });
   return counts;
+}
+
+BatchCounts LearnLines(const std::string& path, std::span<const std::string_view> lines,
+                       const BatchProgress& progress) {
+  const auto [folder, name] = OpenFolderOf(path);
+  return LearnLines(folder, name, lines, progress);
 }
 
 }  // namespace murlind

@@ -38,5 +38,8 @@ std::string NewPhrases(GrowingArray<char>& fileBytes, std::span<const std::strin
 // and a failure leaves the file exactly as it was. Throws IoError.
 BatchCounts LearnLines(const std::string& path, std::span<const std::string_view> lines,
                        const BatchProgress& progress = {});
+// The same for the phrase file `name` in a folder opened already.
+BatchCounts LearnLines(const PhraseFolder& folder, const std::string& name, std::span<const std::string_view> lines,
+                       const BatchProgress& progress = {});
 
 }  // namespace murlind

@@ -59,9 +59,11 @@ bool FolderRemoved(int folderFd) {
   ThrowErrno(errnum);
 }
 // Opens `name` in the folder, or returns -1 with errno set. O_NONBLOCK keeps
-// the opening from hanging on a FIFO named like the phrase file.
+// the opening from hanging on a FIFO named like the phrase file; a folder
+// that refuses links gets ELOOP for one.
 int OpenIn(const PhraseFolder& folder, const std::string& name, int flags, mode_t mode = 0) {
   if (folder.fd() < 0) ThrowOpenFailure(folder, folder.error());
+  if (folder.links() == Links::kRefuse) flags |= O_NOFOLLOW;
   return file_calls::OpenAt(folder.fd(), name.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
 }
 

@@ -22,19 +22,20 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 }  // namespace
 
-PhraseFolder::PhraseFolder(const std::string& path) {
+PhraseFolder::PhraseFolder(const std::string& path, Links links) : links_(links) {
   fd_ = RetryInterrupted([&] { return ::open(path.c_str(), kFolderFlags); });
   if (fd_ < 0) error_ = errno;
 }
 
 PhraseFolder::PhraseFolder(PhraseFolder&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), error_(std::exchange(other.error_, EBADF)) {}
+    : fd_(std::exchange(other.fd_, -1)), error_(std::exchange(other.error_, EBADF)), links_(other.links_) {}
 
 PhraseFolder& PhraseFolder::operator=(PhraseFolder&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     error_ = std::exchange(other.error_, EBADF);
+    links_ = other.links_;
   }
   return *this;
 }
@@ -43,10 +44,10 @@ PhraseFolder::~PhraseFolder() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::pair<PhraseFolder, std::string> OpenFolderOf(const std::string& path) {
+std::pair<PhraseFolder, std::string> OpenFolderOf(const std::string& path, Links links) {
   const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return {PhraseFolder("."), path};
-  return {PhraseFolder(slash == 0 ? "/" : path.substr(0, slash)), path.substr(slash + 1)};
+  if (slash == std::string::npos) return {PhraseFolder(".", links), path};
+  return {PhraseFolder(slash == 0 ? "/" : path.substr(0, slash), links), path.substr(slash + 1)};
 }
 
 }  // namespace murlind

@@ -41,6 +41,8 @@ class PhraseMemory {
   explicit PhraseMemory(PhraseFolder folder = PhraseFolder());
   // The phrase file at `path`: its folder is opened now and held, as above.
   explicit PhraseMemory(const std::string& path);
+  // The phrase file of that name in a folder opened already.
+  explicit PhraseMemory(std::pair<PhraseFolder, std::string> file);
 
   // Builds the memory from the phrase file. Throws IoError; a read that fails
   // part-way keeps the lines read completely before it.
@@ -89,7 +91,6 @@ class PhraseMemory {
   static constexpr std::size_t kTokenBytesPerNode = 13;
 
  private:
-  explicit PhraseMemory(std::pair<PhraseFolder, std::string> file);
   void ForgetAllButGreeting();
   // Waits for the signatures and the index the last load started building, and takes them.
   void Settle() const;

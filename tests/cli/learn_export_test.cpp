@@ -100,7 +100,8 @@ TEST_F(LearnExport, InvalidUtf8RefusesThatFileWholeAndNamesTheLine) {
 }
 
 TEST_F(LearnExport, MissingInputFileIsAnErrorAndTheOthersAreLearned) {
-  const CliRun run = RunCli({"-f", path_, "learn", folder_.File("none.txt"), "-"}, "a\n");
+  // The system's own text, in English: not every system has its translations.
+  const CliRun run = RunCli({"-f", path_, "learn", folder_.File("none.txt"), "-"}, "a\n", kEnglish);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "murlind-cli: " + folder_.File("none.txt") + ": No such file or directory\n");
   EXPECT_EQ(ReadFile(path_), "a\r\n");
@@ -113,8 +114,9 @@ TEST_F(LearnExport, PhrasesWrittenBehindAFarCtrlZAreReportedAsUnseenByTheNextLoa
   // Written as typing would write it, but not a success: the next load loses it.
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(ReadFile(path_), before + "b\r\n");
-  EXPECT_EQ(run.err, "murlind-cli: в файле с фразами далеко от конца стоит Ctrl-Z: новые фразы записаны за ним, и при "
-                     "следующей загрузке их не будет видно\n");
+  EXPECT_EQ(run.err, "murlind-cli: " + path_ +
+                         ": в файле с фразами далеко от конца стоит Ctrl-Z: новые фразы записаны за ним, и при "
+                         "следующей загрузке их не будет видно\n");
 }
 
 TEST_F(LearnExport, ExportThenLearnIntoAnEmptyVocabularyGivesBackTheSamePhrases) {
@@ -148,7 +150,7 @@ TEST_F(LearnExport, ExportWritesUtf8LinesOldestFirst) {
 TEST_F(LearnExport, ExportOfAMissingFileIsTheWindowsIoError) {
   const CliRun run = RunCli({"-f", path_, "export"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "murlind-cli: File not found.\n");
+  EXPECT_EQ(run.err, "murlind-cli: " + path_ + ": Файл не найден.\n");
   EXPECT_EQ(run.out, "");
 }
 
@@ -160,7 +162,8 @@ TEST_F(LearnExport, APhraseFileThatIsAFolderIsAccessDenied) {
     args.insert(args.end(), command.begin(), command.end());
     const CliRun run = RunCli(args, "a\n");
     EXPECT_EQ(run.status, 1) << command[0];
-    EXPECT_TRUE(run.err.starts_with("murlind-cli: File access denied.\n")) << command[0] << ": " << run.err;
+    EXPECT_TRUE(run.err.starts_with("murlind-cli: " + path_ + ": Нет доступа к файлу.\n")) << command[0] << ": "
+                                                                                       << run.err;
   }
 }
 
@@ -187,8 +190,8 @@ TEST_P(Usage, ExitStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Usage,
-    ::testing::Values(UsageCase{"Help", {"--help"}, 0, "Мурлинд in a terminal"},
-                      UsageCase{"LearnHelp", {"learn", "--help"}, 0, "Learn every"},
+    ::testing::Values(UsageCase{"Help", {"--help"}, 0, "Мурлинд в терминале"},
+                      UsageCase{"LearnHelp", {"learn", "--help"}, 0, "Выучить каждую"},
                       UsageCase{"Version", {"--version"}, 0, "murlind-cli " MURLIND_VERSION "\n"},
                       UsageCase{"UnknownCommand", {"chat"}, 2, ""},
                       UsageCase{"UnknownOption", {"--loud"}, 2, ""},

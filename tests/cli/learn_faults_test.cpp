@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // `learn` on a full disk and on a file another copy holds: the error is the
-// window's, and the phrase file keeps exactly the bytes it had.
+// window's, after the file's name, and the phrase file keeps exactly the
+// bytes it had.
 
 #include <sys/file.h>
 
@@ -44,7 +45,7 @@ TEST_P(LearnOnAFullDisk, LeavesTheFileAsItWas) {
 
   const CliRun run = RunCli({"-f", path, "learn", "-"}, ManyLines(20000));
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "murlind-cli: I/O error 112.\n" + kNothingLearned);
+  EXPECT_EQ(run.err, "murlind-cli: " + path + ": Ошибка ввода-вывода 112.\n" + kNothingLearned);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(ReadFile(path), GetParam().before);
 }
@@ -65,7 +66,7 @@ TEST_P(LearnOnALockedFile, IsTheSharingErrorAndLeavesTheFileAsItWas) {
   ASSERT_TRUE(other.WaitUntilTaken());
   const CliRun run = RunCli({"-f", path, "learn", "-"}, "b\nc\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "murlind-cli: I/O error 32.\n" + kNothingLearned);
+  EXPECT_EQ(run.err, "murlind-cli: " + path + ": Ошибка ввода-вывода 32.\n" + kNothingLearned);
   EXPECT_EQ(ReadFile(path), "a\r\n");
   ASSERT_TRUE(other.Release());
 
@@ -85,7 +86,7 @@ TEST(LearnOnAnImmutableFile, IsAccessDeniedEvenForRoot) {
   if (!locked.on()) GTEST_SKIP() << "this file system refuses chattr +i";
   const CliRun run = RunCli({"-f", path, "learn", "-"}, "b\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "murlind-cli: File access denied.\n" + kNothingLearned);
+  EXPECT_EQ(run.err, "murlind-cli: " + path + ": Нет доступа к файлу.\n" + kNothingLearned);
   EXPECT_EQ(ReadFile(path), "a\r\n");
 }
 
@@ -99,7 +100,7 @@ TEST(TalkOnALockedFile, ThroughAPipeTheFirstFailedLearnEndsTheConversation) {
   const CliRun run = RunCli({"-f", path}, "a\nc\nd\n", {{"MURLIND_CLI_CLOCK", "1"}});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "a\n") << "the known line is answered, the new one is not";
-  EXPECT_EQ(run.err, "murlind-cli: I/O error 32.\n");
+  EXPECT_EQ(run.err, "murlind-cli: " + path + ": Ошибка ввода-вывода 32.\n");
   EXPECT_EQ(ReadFile(path), "a\r\nb\r\n");
 }
 

@@ -22,6 +22,19 @@ struct CliRun {
   std::string err;
 };
 
+// The locale variables of a run. C.UTF-8 is built into the C library, so a
+// language chosen by LANGUAGE works on a system with no locale generated.
+using Language = std::map<std::string, std::string>;
+inline const Language kRussian{{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", "ru"}};
+inline const Language kEnglish{{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", "en"}};
+
+// Clears every locale variable of this process, then sets `language`'s.
+inline void UseLanguage(const Language& language) {
+  for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LC_NUMERIC"}) ::unsetenv(name);
+  for (const auto& [name, value] : language) ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+// Runs murlind-cli in Russian unless `env` sets the locale variables otherwise.
 inline CliRun RunCli(const std::vector<std::string>& args, const std::string& input = {},
                      const std::map<std::string, std::string>& env = {}) {
   TempFolder io("/dev/shm");
@@ -33,6 +46,7 @@ inline CliRun RunCli(const std::vector<std::string>& args, const std::string& in
               e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (i < 0 || o < 0 || e < 0 || ::dup2(i, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(126);
     ::unsetenv("MURLIND_CLI_CLOCK");
+    UseLanguage(kRussian);
     for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(MURLIND_CLI_PROGRAM)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

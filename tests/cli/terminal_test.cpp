@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/cli/iconv_text.h"
+#include "tests/cli/run_cli.h"
 #include "tests/support/temp_folder.h"
 
 namespace murlind::testing {
@@ -25,6 +26,7 @@ class Terminal {
     if (pid_ == 0) {
       ::setenv("TERM", "xterm", 1);
       ::setenv("MURLIND_CLI_CLOCK", "4242", 1);
+      UseLanguage(kRussian);
       ::unsetenv("INPUTRC");
       ::execl(MURLIND_CLI_PROGRAM, MURLIND_CLI_PROGRAM, "-f", phraseFile.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);

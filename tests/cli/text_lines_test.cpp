@@ -83,13 +83,13 @@ TEST_P(BadFile, NamesTheLineAndGivesNoPhrase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadFile,
-    ::testing::Values(BadCase{"FirstLine", "ab\xFF\n", 1, "неверный UTF-8 в байте 3"},
-                      BadCase{"ThirdLine", "a\nb\r\nкот \xD0\n", 3, "неверный UTF-8 в байте 8"},
-                      BadCase{"TruncatedBeforeTheLineEnd", "a\n\n\xD0\nb\n", 3, "неверный UTF-8 в байте 1"},
+    ::testing::Values(BadCase{"FirstLine", "ab\xFF\n", 1, "invalid UTF-8 at byte 3"},
+                      BadCase{"ThirdLine", "a\nb\r\nкот \xD0\n", 3, "invalid UTF-8 at byte 8"},
+                      BadCase{"TruncatedBeforeTheLineEnd", "a\n\n\xD0\nb\n", 3, "invalid UTF-8 at byte 1"},
                       BadCase{"UnknownEscape", "a\n\\:b\\t\n", 2,
-                              "после \\: обратная косая черта без \\\\, \\n, \\r или \\0 за ней"},
+                              "after \\: a backslash without \\\\, \\n, \\r or \\0 after it"},
                       BadCase{"EscapeCutShort", "\\:b\\\n", 1,
-                              "после \\: обратная косая черта без \\\\, \\n, \\r или \\0 за ней"}),
+                              "after \\: a backslash without \\\\, \\n, \\r or \\0 after it"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ExportLine : public ::testing::TestWithParam<std::string> {};
