@@ -233,10 +233,66 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"UnderXdgDataHome", "data", "data/" MURLIND_APP_ID "/fraz.fra"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DefaultFileMissing, WithoutHomeTheErrorSaysWhy) {
-  const CliRun run = RunCli({"export"}, "", {{"HOME", ""}, {"XDG_DATA_HOME", ""}});
+struct HomeCase {
+  const char* name;
+  std::string home;
+  std::string message;
+};
+
+class DefaultFileUnknown : public ::testing::TestWithParam<HomeCase> {};
+
+// Run in a folder of its own, so that a relative HOME would show up there.
+TEST_P(DefaultFileUnknown, WithoutAnAbsoluteHomeTheErrorSaysWhyAndNothingIsMade) {
+  TempFolder folder("/dev/shm");
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  const CliRun run = RunCli({"learn", "-"}, "кот\n", {{"HOME", GetParam().home}, {"XDG_DATA_HOME", ""}});
+  std::filesystem::current_path(here);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "murlind-cli: не задана переменная HOME, и папка данных неизвестна\n");
+  EXPECT_EQ(run.err, "murlind-cli: " + GetParam().message + "\n");
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "made something in the current folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DefaultFileUnknown,
+    ::testing::Values(HomeCase{"Empty", "", "не задана переменная HOME, и папка данных неизвестна"},
+                      HomeCase{"Relative", "relative", "HOME — не абсолютный путь (relative), и папка данных неизвестна"},
+                      HomeCase{"Dot", ".", "HOME — не абсолютный путь (.), и папка данных неизвестна"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A clock a test gives that cannot be read says so, naming the variable.
+TEST(FixedClock, ThatCannotBeReadIsAClearError) {
+  for (const std::string value : {"abc", "1,,2", "12x", "1,", "-5", "86400000", "99999999999"}) {
+    TempFolder folder("/dev/shm");
+    const CliRun run = RunCli({"-f", folder.File("fraz.fra")}, "кот\n", {{"MURLIND_CLI_CLOCK", value}});
+    EXPECT_EQ(run.status, 1) << value;
+    EXPECT_EQ(run.err, "murlind-cli: MURLIND_CLI_CLOCK=" + value +
+                           ": это не список миллисекунд от начала суток (от 0 до 86399999) через запятую\n");
+    EXPECT_EQ(run.out, "") << value;
+  }
+}
+
+// UTF-16 without a byte-order mark is valid UTF-8 byte for byte: only its
+// NUL bytes give it away.
+TEST_F(LearnExport, TextWithNulBytesIsRefusedUnlessItsEncodingIsNamed) {
+  WriteFile(path_, "a\r\n");
+  const std::string utf16 = Iconv("UTF-8", "UTF-16LE", "cat\nкот\n").value();
+  ASSERT_NE(utf16.find('\0'), std::string::npos);
+  WriteFile(folder_.File("utf16.txt"), utf16);
+  WriteFile(folder_.File("third.txt"), std::string("x\ny\nz\0z\n", 8));
+  const CliRun run = RunCli({"-f", path_, "learn", folder_.File("utf16.txt"), folder_.File("third.txt")});
+  EXPECT_EQ(run.status, 1);
+  const std::string why = ": байт NUL, как в тексте UTF-16; чтобы выучить файл как есть, назовите его кодировку в "
+                          "--encoding; из этого файла ничего не выучено\n";
+  EXPECT_EQ(run.err, "murlind-cli: " + folder_.File("utf16.txt") + ", строка 1" + why + "murlind-cli: " +
+                         folder_.File("third.txt") + ", строка 3" + why);
+  EXPECT_EQ(ReadFile(path_), "a\r\n");
+
+  for (const char* encoding : {"utf-8", "windows-1251"}) {
+    const CliRun named = RunCli({"-f", path_, "learn", "--encoding", encoding, folder_.File("third.txt")});
+    EXPECT_EQ(named.status, 0) << encoding << ": " << named.err;
+  }
+  EXPECT_TRUE(ReadFile(path_).starts_with("a\r\nx\r\ny\r\nz")) << "learned once the encoding is named";
 }
 
 }  // namespace
