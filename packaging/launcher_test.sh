@@ -3,10 +3,10 @@
 # Runs the configured launcher with a stand-in program that records where it
 # was started, its arguments and what the launcher handed over to it.
 #
-# usage: launcher_test.sh LAUNCHER APP_ID PROGRAM_FROM_BINDIR
+# usage: launcher_test.sh LAUNCHER APP_ID PROGRAM_FROM_BINDIR VERSION
 set -u
 
-launcher=$1 app_id=$2 program_from_bin=$3
+launcher=$1 app_id=$2 program_from_bin=$3 version=$4
 work=$(mktemp -d)
 cleanup() {
   [ ! -d "$work/locked" ] || chattr -i "$work/locked" 2>/dev/null
@@ -138,7 +138,6 @@ existing() {
 existing vocabulary        "printf 'old phrase\r\n' >fraz.fra"        '[ "$(od -An -c fraz.fra | tr -s " ")" = " o l d p h r a s e \r \n" ]'
 existing empty-file        ": >fraz.fra"                              '[ -f fraz.fra ] && [ ! -s fraz.fra ]'
 existing named-pipe        "mkfifo fraz.fra"                          '[ -p fraz.fra ]'
-existing dangling-link     "ln -s ../gone/fraz.fra fraz.fra"          '[ -L fraz.fra ] && [ ! -e ../gone ]'
 existing folder            "mkdir fraz.fra"                           '[ -d fraz.fra ]'
 
 # Two first starts racing: the first stops for half a second between finding
@@ -188,6 +187,58 @@ refused xdg-names-a-file     "$work/a-file"           "$work"       "Cannot crea
 refused file-in-place        "$work/filled"           "$work"       "Cannot create folder $work/filled/$app_id: Not a directory"
 [ -z "$locked_reason" ] ||
 refused folder-cannot-be-made "$work/locked/data"     "$work"       "Cannot create folder $work/locked/data/$app_id: $locked_reason"
+
+# A data folder another user could have planted a phrase file in, or a link
+# in the phrase file's place, is refused; what the link leads to is not
+# touched. The other user is nobody, in a sticky folder anyone may add to.
+printf 'my own phrase\r\n' >"$work/secret.fra"
+chmod 600 "$work/secret.fra"
+# planted CASE MODE FOLDER_MAKER LINK_MAKER: the data folder with MODE and a
+# link to the secret file in it, each made by "me" or "nobody".
+as() {
+  who=$1
+  shift
+  if [ "$who" = me ]; then "$@"; else setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; fi
+}
+planted() {
+  shared=$work/shared-$1
+  mkdir -p "$shared" && chmod 1777 "$shared"
+  as "$3" sh -c 'umask 0 && mkdir -m "$1" "$2"' sh "$2" "$shared/$app_id" || fail "cannot plant the folder"
+  as "$4" ln -s "$work/secret.fra" "$shared/$app_id/fraz.fra" || fail "cannot plant the link"
+}
+chmod 755 "$work"
+if [ "$(id -u)" = 0 ]; then
+  planted others-folder 777 nobody nobody
+  refused others-folder "$work/shared-others-folder" "$work" \
+    "Refusing the data folder $work/shared-others-folder/$app_id: it belongs to another user"
+  planted open-folder 777 me nobody
+  refused open-folder "$work/shared-open-folder" "$work" \
+    "Refusing the data folder $work/shared-open-folder/$app_id: other users can write to it (chmod go-w closes it)"
+fi
+planted own-folder-link 700 me me
+refused own-folder-link "$work/shared-own-folder-link" "$work" \
+  "Refusing $work/shared-own-folder-link/$app_id/fraz.fra: a symbolic link stands in the phrase file's place"
+case_name=planted-secret
+[ "$(od -An -c "$work/secret.fra" | tr -s " ")" = " m y o w n p h r a s e \r \n" ] ||
+  fail "the file a planted link leads to was changed"
+
+# Asked in a terminal, it answers there and starts nothing.
+# answers CASE ARG LANGUAGE_VARIABLE=VALUE FIRST_LINE
+answers() {
+  case_name=$1
+  log=$work/log-$case_name
+  rm -f -- "$log"
+  out=$(cd / && env -i PATH="$PATH" STUB_LOG="$log" HOME="$work/home-answers" "$3" "$work/prefix/bin/murlind" "$2")
+  status=$?
+  [ "$status" = 0 ] || fail "exit status $status"
+  [ ! -e "$log" ] || fail "started the program"
+  [ ! -e "$work/home-answers" ] || fail "made the data folder"
+  [ "$(printf '%s\n' "$out" | head -n 1)" = "$4" ] || fail "first line: $(printf '%s\n' "$out" | head -n 1)"
+}
+answers version          --version  LANG=C                   "murlind $version"
+answers help-english     --help     LANG=C.UTF-8             "Usage: murlind [--help | --version]"
+answers help-russian     --help     LANG=ru_RU.UTF-8         "Использование: murlind [--help | --version]"
+answers help-language    --help     LANGUAGE=ru:en           "Использование: murlind [--help | --version]"
 
 [ "$failures" = 0 ] && echo "launcher: all cases passed"
 [ "$failures" = 0 ]

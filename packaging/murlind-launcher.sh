@@ -18,6 +18,48 @@ if resolved=$(readlink -f -- "$self" 2>/dev/null) && [ -n "$resolved" ]; then
 fi
 program=$(dirname -- "$self")/@MURLIND_PROGRAM_FROM_BINDIR@
 
+# Asked in a terminal, it answers there instead of opening the window.
+case ${1:-} in
+  --version)
+    echo "murlind @PROJECT_VERSION@"
+    exit 0
+    ;;
+  --help)
+    # The language gettext would choose: LANGUAGE, then LC_ALL, LC_MESSAGES, LANG.
+    case ${LANGUAGE:-${LC_ALL:-${LC_MESSAGES:-${LANG:-}}}} in
+      ru*)
+        cat <<'EOF'
+Использование: murlind [--help | --version]
+
+Запускает Мурлинда, программу-собеседника, в папке данных пользователя
+($XDG_DATA_HOME/@MURLIND_APP_ID@, по умолчанию
+~/.local/share/@MURLIND_APP_ID@), где лежит его файл с фразами fraz.fra.
+
+  --help     показать эту справку и выйти
+  --version  показать версию и выйти
+
+Беседа в терминале: murlind-cli. Подробнее: man murlind.
+EOF
+        ;;
+      *)
+        cat <<'EOF'
+Usage: murlind [--help | --version]
+
+Starts Мурлинд, the conversation program, in the user's data folder
+($XDG_DATA_HOME/@MURLIND_APP_ID@, by default ~/.local/share/@MURLIND_APP_ID@),
+where its phrase file fraz.fra lives.
+
+  --help     show this help and exit
+  --version  show the version and exit
+
+To talk in a terminal: murlind-cli. More: man murlind.
+EOF
+        ;;
+    esac
+    exit 0
+    ;;
+esac
+
 # Only this script hands these over; none may come from elsewhere.
 unset MURLIND_LAUNCHER_FAILURE MURLIND_FIRST_SAVE_FOLDER
 
@@ -58,6 +100,19 @@ if ! reason=$(umask 077 && LC_ALL=C mkdir -p -- "$data_dir" 2>&1); then
   fail "Cannot create folder $data_dir: $reason"
 fi
 cd -- "$data_dir" 2>/dev/null || fail "Cannot open folder $data_dir: Permission denied"
+
+# In a folder another user owns or may write to, that user could have put a
+# phrase file (or a link to one of this user's files) in place. Once the
+# folder held as the current one is this user's alone, nobody else can.
+refuse() {
+  cd - >/dev/null || cd /
+  fail "$1"
+}
+[ -O . ] || refuse "Refusing the data folder $data_dir: it belongs to another user"
+case $(stat -c %A . 2>/dev/null) in
+  ?????w* | ????????w*) refuse "Refusing the data folder $data_dir: other users can write to it (chmod go-w closes it)" ;;
+esac
+[ ! -L fraz.fra ] || refuse "Refusing $data_dir/fraz.fra: a symbolic link stands in the phrase file's place"
 
 # An empty phrase file makes the first start a conversation, not "File not
 # found.". Whatever stands under that name is left alone (a device or a
