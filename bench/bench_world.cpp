@@ -45,7 +45,7 @@ BenchWorld::BenchWorld(std::size_t phrases)
       memory_(path_) {
   WriteFile(path_, corpus_.file);
   memory_.LoadPhrases();
-  memory_.FinishSignatures();  // the exchanges are timed as they run once the load is done
+  memory_.WaitForIndexes();  // the exchanges are timed as they run once the load is done
 }
 
 reference::List& BenchWorld::list() {

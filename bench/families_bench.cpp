@@ -299,7 +299,7 @@ int main(int argc, char** argv) {
     }
     PhraseMemory memory(path);
     memory.LoadPhrases();
-    memory.FinishSignatures();  // the exchanges are timed as they run once the load is done
+    memory.WaitForIndexes();  // the exchanges are timed as they run once the load is done
     reference::List list = reference::List::FromMemory(memory);
     for (const Family* f : chosen) {
       rows.push_back(Measure(*f, m.name, memory, list));

@@ -108,7 +108,7 @@ void Load(benchmark::State& state, std::size_t phrases) {
     memory->LoadPhrases();
     state.PauseTiming();
     // What it holds once its threads have built the signatures and the token index.
-    memory->FinishSignatures();
+    memory->WaitForIndexes();
     held = ResidentBytes() - before;
     peak = ResidentPeak() - before;
     delete memory;
@@ -128,7 +128,7 @@ void LoadAndSignatures(benchmark::State& state, std::size_t phrases) {
   for (auto _ : state) {
     auto* memory = new PhraseMemory(world.path());
     memory->LoadPhrases();
-    memory->FinishSignatures();
+    memory->WaitForIndexes();
     benchmark::DoNotOptimize(memory->signatures());
     state.PauseTiming();
     delete memory;
@@ -175,7 +175,7 @@ void Learn(benchmark::State& state, std::size_t phrases) {
   memory.LoadPhrases();
   // Timed once the load's threads are done: pinned to one core, the learns
   // would otherwise share it with them.
-  memory.FinishSignatures();
+  memory.WaitForIndexes();
   std::size_t n = 0;
   for (auto _ : state) memory.LearnPhrase("новая фраза номер " + std::to_string(++n), nullptr);
   std::remove(path.c_str());

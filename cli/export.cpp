@@ -12,7 +12,7 @@ namespace murlind::cli {
 
 int Export(PhraseFileAt phraseFile, Encoding encoding) {
   PhraseMemory memory({std::move(phraseFile.folder), std::move(phraseFile.name)});
-  memory.LoadPhrases();
+  memory.LoadPhrases(PhraseMemory::Indexes::kNone);  // read, never searched
   constexpr std::size_t kChunk = 1 << 20;
   std::string out, line;
   out.reserve(kChunk + kChunk / 2);

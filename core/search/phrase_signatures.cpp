@@ -125,8 +125,8 @@ void PhraseSignatures::Add(std::string_view text, std::string_view previous) noe
   ++size_;
 }
 
-void PhraseSignatures::SetNodes(const char* bytes, const std::uint64_t* starts, std::size_t from,
-                                std::size_t to) noexcept {
+void PhraseSignatures::SetNodes(const char* bytes, const std::uint64_t* starts, std::size_t from, std::size_t to,
+                                const std::atomic<bool>* stop) noexcept {
   auto text = [&](std::size_t i) { return std::string_view(bytes + starts[i], starts[i + 1] - starts[i]); };
   auto same = [&](std::size_t i) { return i > 0 && text(i) == text(i - 1); };
   // Sixty-four nodes share each column's word: their columns, gathered as
@@ -135,6 +135,7 @@ void PhraseSignatures::SetNodes(const char* bytes, const std::uint64_t* starts, 
   std::uint64_t rows[kMarkedColumns / 64][64];
   std::size_t n = from;
   for (; to - n >= 64; n += 64) {
+    if (stop && n % kBlockNodes == 0 && stop->load(std::memory_order_relaxed)) return;
     std::uint64_t repeats = 0, longs = 0;
     for (unsigned i = 0; i < 64; ++i) {
       Bits bits;
@@ -154,15 +155,15 @@ void PhraseSignatures::SetNodes(const char* bytes, const std::uint64_t* starts, 
   for (; n < to; ++n) Set(n, text(n), same(n));
 }
 
-void PhraseSignatures::AddAll(const char* bytes, const std::uint64_t* starts, std::size_t nodes,
-                              unsigned threads) noexcept {
+void PhraseSignatures::AddAll(const char* bytes, const std::uint64_t* starts, std::size_t nodes, unsigned threads,
+                              const std::atomic<bool>* stop) noexcept {
   // Blocks lie apart, so each part of them can be built on a thread of its
   // own; a thread that cannot be had leaves its part to this one.
   const std::size_t blocks = (nodes + kBlockNodes - 1) / kBlockNodes;
   const std::size_t parts = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(blocks, 1));
   auto part = [&](std::size_t k) {
     SetNodes(bytes, starts, std::min(nodes, blocks * k / parts * kBlockNodes),
-             std::min(nodes, blocks * (k + 1) / parts * kBlockNodes));
+             std::min(nodes, blocks * (k + 1) / parts * kBlockNodes), stop);
   };
   std::vector<std::thread> helpers;
   std::size_t k = 1;

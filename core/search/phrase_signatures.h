@@ -4,8 +4,9 @@
 // than a pass over every byte.
 #pragma once
 
-#include <cstddef>
+#include <atomic>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -54,8 +55,10 @@ class PhraseSignatures {
   void Add(std::string_view text, std::string_view previous) noexcept;
   // Adds nodes [0, nodes) of a memory, node i being bytes[starts[i],
   // starts[i + 1]), to signatures that hold none yet (room reserved), faster
-  // than one by one, on up to `threads` threads.
-  void AddAll(const char* bytes, const std::uint64_t* starts, std::size_t nodes, unsigned threads = 1) noexcept;
+  // than one by one, on up to `threads` threads. Once `stop` turns true it
+  // stops within a block, leaving signatures to be thrown away.
+  void AddAll(const char* bytes, const std::uint64_t* starts, std::size_t nodes, unsigned threads = 1,
+              const std::atomic<bool>* stop = nullptr) noexcept;
 
   std::size_t size() const noexcept { return size_; }
 
@@ -101,7 +104,8 @@ class PhraseSignatures {
   // Sets node n's bits, which are all clear.
   void Set(std::size_t n, std::string_view text, bool sameAsPrevious) noexcept;
   // Sets the bits of nodes [from, to), from a multiple of 64.
-  void SetNodes(const char* bytes, const std::uint64_t* starts, std::size_t from, std::size_t to) noexcept;
+  void SetNodes(const char* bytes, const std::uint64_t* starts, std::size_t from, std::size_t to,
+                const std::atomic<bool>* stop) noexcept;
 
   GrowingArray<std::uint64_t> bits_;  // whole blocks
   std::size_t size_ = 0;

@@ -37,7 +37,8 @@ constexpr std::size_t kPerToken = sizeof(std::uint64_t) * 2 + sizeof(std::uint32
 
 }  // namespace
 
-TokenIndex TokenIndex::Build(const char* bytes, const std::uint64_t* starts, std::size_t nodes, std::size_t maxBytes) {
+TokenIndex TokenIndex::Build(const char* bytes, const std::uint64_t* starts, std::size_t nodes, std::size_t maxBytes,
+                             const std::atomic<bool>* stop) {
   TokenIndex index;
   if (nodes == 0 || nodes >= std::numeric_limits<std::uint32_t>::max()) return index;
   std::vector<char> dictionary;
@@ -54,6 +55,7 @@ TokenIndex TokenIndex::Build(const char* bytes, const std::uint64_t* starts, std
   std::size_t spent = 0;  // the index's bytes before the codes
 
   for (std::size_t node = 0; node < nodes; ++node) {
+    if (stop && node % 4096 == 0 && stop->load(std::memory_order_relaxed)) return index;
     const char* p = bytes + starts[node];
     const char* const end = bytes + starts[node + 1];
     while (p < end) {

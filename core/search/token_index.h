@@ -2,6 +2,7 @@
 // The phrases' space-separated tokens, each kept once, and the nodes that hold each.
 #pragma once
 
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +24,10 @@ class TokenIndex {
   TokenIndex() = default;
   // Indexes nodes [0, nodes), node i being bytes[starts[i], starts[i + 1]).
   // Gives an empty index when it would take more than `maxBytes`: a memory
-  // of ever new tokens gains nothing from one. Throws std::bad_alloc.
-  static TokenIndex Build(const char* bytes, const std::uint64_t* starts, std::size_t nodes, std::size_t maxBytes);
+  // of ever new tokens gains nothing from one, or once `stop` turns true.
+  // Throws std::bad_alloc.
+  static TokenIndex Build(const char* bytes, const std::uint64_t* starts, std::size_t nodes, std::size_t maxBytes,
+                          const std::atomic<bool>* stop = nullptr);
 
   bool empty() const noexcept { return tokenStarts_.empty(); }
   // The nodes indexed are [0, nodes()).

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The byte-pair signatures: built all at once, on a load's own thread and
-// one learn at a time, they are the same bits.
+// one learn at a time, they are the same bits; and the threads that build
+// them are called off when their memory no longer needs them.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -93,12 +95,12 @@ TEST(Signatures, ABigLoadsThreadAndLaterLearnsGiveTheSameBits) {
   memory.LearnPhrase("something new", nullptr);
   EXPECT_TRUE(memory.FindPhrase("phrase 1 x"));
   EXPECT_FALSE(memory.FindPhrase("something newer"));
-  memory.FinishSignatures();
+  memory.WaitForIndexes();
   ASSERT_NE(memory.signatures(), nullptr);
   ExpectSameBits(*memory.signatures(), OneByOne(memory.bytes().data(), memory.starts().data(), memory.size()));
   // A reload waits for nothing it does not own, and builds them again.
   memory.LoadPhrases();
-  memory.FinishSignatures();
+  memory.WaitForIndexes();
   ASSERT_NE(memory.signatures(), nullptr);
   ExpectSameBits(*memory.signatures(), OneByOne(memory.bytes().data(), memory.starts().data(), memory.size()));
 }
@@ -108,16 +110,78 @@ TEST(Signatures, LearnsWhileOnlyTheTokenIndexIsBuiltGiveTheSameBits) {
   const std::string path = folder.File("fraz.fra");
   WriteFile(path, BigFile());
   PhraseMemory memory(path);
+  // The token index is held back until the learns are done.
+  std::atomic<bool> learned{false};
+  memory.SetIndexHook([&](search::IndexStage stage, const std::atomic<bool>& stop) {
+    if (stage == search::IndexStage::kTokens)
+      while (!learned && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
   memory.LoadPhrases();
-  // The signatures are built in a few milliseconds, the token index after them takes longer.
   while (memory.signatures() == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (memory.tokens() != nullptr) GTEST_SKIP() << "the index was built before a learn could go beside it";
+  ASSERT_EQ(memory.tokens(), nullptr);
   // More learns than a block of signatures holds: they must grow them.
   for (std::size_t i = 0; i < Sig::kBlockNodes + 10; ++i) memory.LearnPhrase("learned " + std::to_string(i), nullptr);
-  memory.FinishSignatures();
+  learned = true;
+  memory.WaitForIndexes();
   ASSERT_NE(memory.signatures(), nullptr);
+  ASSERT_NE(memory.tokens(), nullptr);
+  EXPECT_EQ(memory.tokens()->nodes(), memory.size() - Sig::kBlockNodes - 10);
   ExpectSameBits(*memory.signatures(), OneByOne(memory.bytes().data(), memory.starts().data(), memory.size()));
   EXPECT_TRUE(memory.FindPhrase("learned 4100"));
+}
+
+// A memory that ends, reloads or is erased while its index threads are at
+// work calls them off: held at either stage until called off, they would
+// keep the memory waiting for ever otherwise.
+TEST(IndexThreads, AreCalledOffByTheEndReloadAndEraseOfTheirMemory) {
+  TempFolder folder("/dev/shm");
+  const std::string path = folder.File("fraz.fra");
+  WriteFile(path, BigFile());
+  enum class Then { kEnd, kReload, kErase };
+  for (search::IndexStage held : {search::IndexStage::kSignatures, search::IndexStage::kTokens}) {
+    for (Then then : {Then::kEnd, Then::kReload, Then::kErase}) {
+      SCOPED_TRACE("held at stage " + std::to_string(static_cast<int>(held)) + ", then " +
+                   std::to_string(static_cast<int>(then)));
+      std::atomic<int> calledOff{0};
+      {
+        PhraseMemory memory(path);
+        memory.SetIndexHook([&](search::IndexStage stage, const std::atomic<bool>& stop) {
+          if (stage != held || calledOff > 0) return;
+          while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          ++calledOff;
+        });
+        memory.LoadPhrases();
+        // Answered meanwhile, searched without what is not built.
+        EXPECT_TRUE(memory.FindPhrase("phrase 17 x"));
+        if (then == Then::kReload) memory.LoadPhrases();
+        if (then == Then::kErase) memory.ClearPhrases();
+        if (then != Then::kEnd) {
+          EXPECT_EQ(calledOff, 1);
+          memory.WaitForIndexes();  // the reload's own, not held
+        }
+        if (then == Then::kReload) EXPECT_NE(memory.tokens(), nullptr);
+      }
+      EXPECT_EQ(calledOff, 1);
+      if (then == Then::kErase) WriteFile(path, BigFile());
+    }
+  }
+}
+
+// A memory loaded to be read, not searched, builds no index at all.
+TEST(IndexThreads, ALoadWithoutIndexesStartsNone) {
+  TempFolder folder("/dev/shm");
+  const std::string path = folder.File("fraz.fra");
+  WriteFile(path, BigFile());
+  PhraseMemory memory(path);
+  bool started = false;
+  memory.SetIndexHook([&](search::IndexStage, const std::atomic<bool>&) { started = true; });
+  memory.LoadPhrases(PhraseMemory::Indexes::kNone);
+  memory.WaitForIndexes();
+  EXPECT_FALSE(started);
+  EXPECT_EQ(memory.signatures(), nullptr);
+  EXPECT_EQ(memory.tokens(), nullptr);
+  EXPECT_TRUE(memory.FindPhrase("phrase 4999 x"));
+  EXPECT_FALSE(memory.FindPhrase("phrase 5000 x"));
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ TEST(TokenIndex, ABigLoadIndexesItsNodesAndLearnsAreSearchedBeside) {
   PhraseMemory& memory = big.memory;
   const std::size_t loaded = memory.size();
   memory.LearnPhrase("phrase 1 learned", nullptr);
-  memory.FinishSignatures();
+  memory.WaitForIndexes();
   memory.LearnPhrase("later", nullptr);
   memory.LearnPhrase("newest", nullptr);
   const TokenIndex* tokens = memory.tokens();
@@ -170,7 +170,7 @@ TEST(TokenIndex, ABigLoadIndexesItsNodesAndLearnsAreSearchedBeside) {
 
   // A reload indexes the learned nodes too; an erase forgets the index.
   memory.LoadPhrases();
-  memory.FinishSignatures();
+  memory.WaitForIndexes();
   ASSERT_NE(memory.tokens(), nullptr);
   EXPECT_EQ(memory.tokens()->nodes(), memory.size());
   memory.ClearPhrases();
@@ -179,7 +179,7 @@ TEST(TokenIndex, ABigLoadIndexesItsNodesAndLearnsAreSearchedBeside) {
 
 TEST(TokenIndex, AMemoryOfEverNewTokensLoadsWithoutOne) {
   BigMemory big(true);
-  big.memory.FinishSignatures();
+  big.memory.WaitForIndexes();
   EXPECT_EQ(big.memory.tokens(), nullptr);
   EXPECT_NE(big.memory.signatures(), nullptr);
 }
