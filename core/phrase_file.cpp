@@ -132,17 +132,19 @@ bool StillNamed(const PhraseFolder& folder, const std::string& name, int fd) {
 
 enum class Access { kRead, kWrite };
 
+// How many times a file replaced under an operation is opened anew before
+// the operation gives up: another program is then busy with it.
+constexpr int kTries = 8;
+
 // Opens the file and takes its lock (`how`), opening it anew while the name
 // has come to lead elsewhere meanwhile, so that nothing is read from or
 // written into a file that is no longer the phrase file.
 Fd OpenLocked(const PhraseFolder& folder, const std::string& name, Access access, int how, bool& created) {
-  constexpr int kTries = 8;
   for (int attempt = 0;; ++attempt) {
     Fd file = access == Access::kRead ? AcceptRegular(folder, OpenIn(folder, name, O_RDONLY))
                                       : OpenForWriting(folder, name, created);
     Lock(file, how);
     if (StillNamed(folder, name, file.get())) return file;
-    // Replaced again and again: another program is busy with the file.
     if (attempt + 1 == kTries) throw IoError(io_code::kSharingViolation);
   }
 }
@@ -305,21 +307,34 @@ int ReadAll(const PhraseFolder& folder, const std::string& name, GrowingArray<ch
 }
 
 void AppendLine(const PhraseFolder& folder, const std::string& name, std::string_view line) {
-  bool created = false;
-  Fd file = OpenLocked(folder, name, Access::kWrite, LOCK_EX, created);
-  Recover(folder, name, file);
   std::string lines;
   lines.reserve(line.size() + 2);
   lines.append(line).append("\r\n");
-  AppendLines(folder, name, file, lines);
-  file.Close();
+  bool created = false;
+  for (int attempt = 1;; ++attempt) {
+    Fd file = OpenLocked(folder, name, Access::kWrite, LOCK_EX, created);
+    Recover(folder, name, file);
+    AppendLines(folder, name, file, lines);
+    // Replaced while it was written: the line went into a file nobody
+    // reads any more, so it goes into the one the name leads to now.
+    if (!StillNamed(folder, name, file.get())) {
+      if (attempt == kTries) throw IoError(io_code::kSharingViolation);
+      continue;
+    }
+    file.Close();
+    break;
+  }
   if (created) SyncFolder(folder);
 }
 
-void AppendAfterReading(const PhraseFolder& folder, const std::string& name, GrowingArray<char>& bytes,
-                        const std::function<std::string(GrowingArray<char>& bytes)>& decide) {
+namespace {
+
+// One try of AppendAfterReading on the file as it is now; false when the
+// file was replaced while the lines were written, so that they went into a
+// file nobody reads any more.
+bool AppendAfterReadingOnce(const PhraseFolder& folder, const std::string& name, GrowingArray<char>& bytes,
+                            const std::function<std::string(GrowingArray<char>& bytes)>& decide, bool& created) {
   const std::size_t prefix = bytes.size();
-  bool created = false;
   // First under a shared lock, so that others may load meanwhile; when the
   // file changed between that lock and the exclusive one, all again under
   // the exclusive lock.
@@ -332,32 +347,55 @@ void AppendAfterReading(const PhraseFolder& folder, const std::string& name, Gro
     const std::string lines = decide(bytes);
     if (lines.empty()) {
       file.Close();
-      break;
+      return true;
     }
     if (!exclusive) {
-      Lock(file, LOCK_EX);  // not atomic: another copy may get in between
+      // Let go first: the kernel's conversion of a lock is no more atomic.
+      ::flock(file.get(), LOCK_UN);
+      Lock(file, LOCK_EX);
       if (!StillNamed(folder, name, file.get()) || !(StampOf(file) == read)) continue;
       Recover(folder, name, file);
     }
     AppendLines(folder, name, file, lines);
+    if (!StillNamed(folder, name, file.get())) return false;
     // The lines are synced: a failing close cannot take them back, and an
     // error now would tell the caller that the file is as it was.
     try {
       file.Close();
     } catch (const IoError&) {
     }
-    break;
+    return true;
+  }
+  return true;  // not reached: the exclusive pass always returns
+}
+
+}  // namespace
+
+void AppendAfterReading(const PhraseFolder& folder, const std::string& name, GrowingArray<char>& bytes,
+                        const std::function<std::string(GrowingArray<char>& bytes)>& decide) {
+  const std::size_t prefix = bytes.size();
+  bool created = false;
+  for (int attempt = 1; !AppendAfterReadingOnce(folder, name, bytes, decide, created); ++attempt) {
+    if (attempt == kTries) throw IoError(io_code::kSharingViolation);
+    bytes.Shrink(prefix);
   }
   if (created) SyncFolder(folder);
 }
 
 void Truncate(const PhraseFolder& folder, const std::string& name) {
   bool created = false;
-  Fd file = OpenLocked(folder, name, Access::kWrite, LOCK_EX, created);
-  Recover(folder, name, file);
-  if (SizeOf(file) != 0 && file_calls::Truncate(file.get(), 0) != 0) ThrowErrno(errno);
-  if (int err = SyncData(file.get())) ThrowErrno(err);
-  file.Close();
+  for (int attempt = 1;; ++attempt) {
+    Fd file = OpenLocked(folder, name, Access::kWrite, LOCK_EX, created);
+    Recover(folder, name, file);
+    if (SizeOf(file) != 0 && file_calls::Truncate(file.get(), 0) != 0) ThrowErrno(errno);
+    if (int err = SyncData(file.get())) ThrowErrno(err);
+    if (!StillNamed(folder, name, file.get())) {
+      if (attempt == kTries) throw IoError(io_code::kSharingViolation);
+      continue;
+    }
+    file.Close();
+    break;
+  }
   if (created) SyncFolder(folder);
 }
 

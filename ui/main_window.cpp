@@ -173,7 +173,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::FormShow() {
-  memory_.LoadPhrases();
+  try {
+    memory_.LoadPhrases();
+  } catch (...) {
+    // The memory is as erased (or holds the lines read before a failed
+    // read): the label shows what it counts, not its design text.
+    SetVocabularyLabel(memory_.count());
+    throw;
+  }
   SetVocabularyLabel(memory_.count());
 }
 

@@ -87,7 +87,8 @@ TEST_F(MemoryTest, ReadOnlyFileLoadsButRefusesLearnAndErase) {
 }
 
 // Another running copy holds the file while it writes: every operation
-// reports the sharing conflict at once instead of waiting or interleaving.
+// waits a short while, then reports the sharing conflict instead of
+// interleaving.
 TEST_F(MemoryTest, ALockHeldByAnotherCopyIsASharingConflict) {
   LoadFrom("a\r\n\x1A");
   const int other = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);

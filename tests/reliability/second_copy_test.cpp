@@ -1,17 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A second running copy of the program, a real process, holds the phrase
-// file's lock: this copy must report the conflict at once, never wait, and
-// never put a byte into the file meanwhile.
+// file's lock: this copy waits a short while for it, then reports the
+// conflict, never puts a byte into the file meanwhile, and does not take a
+// phrase the file refused for known.
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/batch_learn.h"
+#include "core/reply_engine.h"
 #include "tests/reliability/fault_checks.h"
 #include "tests/reliability/fault_makers.h"
 #include "tests/support/child_process.h"
@@ -67,6 +74,91 @@ TEST_P(SecondCopy, ConflictIsError32AndTheFileStaysAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Holder, SecondCopy,
                          ::testing::Values(HolderCase{"Writing", LOCK_EX, true}, HolderCase{"Reading", LOCK_SH, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+enum class Operation { kLoad, kLearn, kBatchLearn, kErase };
+
+struct WaitCase {
+  const char* name;
+  Operation operation;
+  std::string after;  // the file afterwards
+  friend void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LockLetGo : public ::testing::TestWithParam<WaitCase> {
+ protected:
+  TempFolder folder_{"/dev/shm"};
+  std::string path_ = folder_.File("fraz.fra");
+};
+
+// The other copy lets go well within the wait (its learn or load takes
+// milliseconds; here it is held for a quarter of a second): the operation
+// waits for it and succeeds.
+TEST_P(LockLetGo, WithinTheWaitTheOperationWaitsAndSucceeds) {
+  const WaitCase& c = GetParam();
+  WriteFile(path_, "a\r\n");
+  PhraseMemory memory(path_);
+  memory.LoadPhrases();
+  LockHolder other(path_, LOCK_EX);
+  ASSERT_TRUE(other.WaitUntilTaken());
+  bool released = false;
+  std::thread letGo([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    released = other.Release();
+  });
+  const auto error = IoErrorOf([&] {
+    switch (c.operation) {
+      case Operation::kLoad: memory.LoadPhrases(); break;
+      case Operation::kLearn: memory.LearnPhrase("b", nullptr); break;
+      case Operation::kErase: memory.ClearPhrases(); break;
+      case Operation::kBatchLearn: {
+        const std::vector<std::string_view> lines{"b", "c"};
+        LearnLines(path_, lines);
+        break;
+      }
+    }
+  });
+  letGo.join();
+  EXPECT_TRUE(released);
+  EXPECT_FALSE(error) << error->message;
+  EXPECT_EQ(ReadFile(path_), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operation, LockLetGo,
+                         ::testing::Values(WaitCase{"Load", Operation::kLoad, "a\r\n"},
+                                           WaitCase{"Learn", Operation::kLearn, "a\r\nb\r\n"},
+                                           WaitCase{"BatchLearn", Operation::kBatchLearn, "a\r\nb\r\nc\r\n"},
+                                           WaitCase{"Erase", Operation::kErase, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A phrase typed while the other copy held the file past the wait is not in
+// the file, so it is not known either: typed again later, it is saved then,
+// also when other phrases came after it.
+TEST_F(SecondCopy, APhraseTheFileRefusedIsSavedWhenTypedAgain) {
+  WriteFile(path_, "a\r\n");
+  PhraseMemory memory(path_);
+  memory.LoadPhrases();
+  auto exchange = [&](std::string_view input) {
+    return IoErrorOf([&] { Respond(memory, input, [](std::string_view) {}, nullptr, [] { return 7u; }); });
+  };
+  {
+    LockHolder other(path_, LOCK_EX);
+    ASSERT_TRUE(other.WaitUntilTaken());
+    const auto refused = exchange("b");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, 32);
+    ASSERT_TRUE(other.Release());
+  }
+  EXPECT_EQ(memory.count(), 3) << "the counter keeps the refused phrase";
+  EXPECT_FALSE(exchange("c"));
+  EXPECT_FALSE(memory.FindPhrase("b")) << "the file never took it";
+  EXPECT_FALSE(exchange("b"));
+  EXPECT_EQ(ReadFile(path_), "a\r\nc\r\nb\r\n");
+  EXPECT_FALSE(exchange("d"));
+  EXPECT_TRUE(memory.FindPhrase("b")) << "saved now, it is known";
+  EXPECT_FALSE(exchange("b"));
+  EXPECT_EQ(ReadFile(path_), "a\r\nc\r\nb\r\nd\r\n") << "a known phrase is not written again";
+  EXPECT_EQ(PhrasesOnDisk(path_), (std::vector<std::string>{"a", "c", "b", "d"}));
+}
 
 // A copy that crashed while holding the lock does not block the file: the
 // kernel drops the lock with the process.

@@ -98,7 +98,8 @@ class StartUpTest : public QObject {
     QVERIFY(box.wordsOnly);
     QVERIFY(!windowOnScreenDuringBox);
     QVERIFY(window.form().isVisible());
-    QCOMPARE(window.label()->text(), QStringLiteral("Словарный запас:"));
+    // The memory starts as an erased one, and the label says so in numbers.
+    QCOMPARE(window.label()->text(), QStringLiteral("Словарный запас: 0 фраз."));
     QCOMPARE(window.Lines(), QStringList{QStringLiteral("Мурлинд V1.0.")});
   }
 
