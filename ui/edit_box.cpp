@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -15,10 +16,10 @@
 #include <QStyleHints>
 #include <QStyleOptionFrame>
 #include <QTextLayout>
-#include <QUndoCommand>
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "ui/edit_box_accessible.h"
 #include "ui/typed_text.h"
@@ -62,64 +63,6 @@ QString Typed(const QString& text) { return IsTypedText(text) ? text : AsTypedTe
 
 }  // namespace
 
-// One step of the undo history. Typing, and erasing backwards or forwards,
-// each run into one step until the cursor is moved, as in Qt's box.
-class EditBox::Edit : public QUndoCommand {
- public:
-  Edit(EditBox* box, int from, QString removed, QString inserted, Kind kind)
-      : box_(box),
-        from_(from),
-        removed_(std::move(removed)),
-        inserted_(std::move(inserted)),
-        kind_(kind),
-        group_(box->group_),
-        cursorBefore_(box->cursor_),
-        anchorBefore_(box->anchor_) {}
-
-  void redo() override {
-    box_->Splice(from_, static_cast<int>(removed_.size()), inserted_);
-    const int end = from_ + static_cast<int>(inserted_.size());
-    box_->SetCursorAndAnchor(end, end);
-  }
-  void undo() override {
-    box_->Splice(from_, static_cast<int>(inserted_.size()), removed_);
-    box_->SetCursorAndAnchor(cursorBefore_, anchorBefore_);
-  }
-  int id() const override { return kind_ == Kind::Other ? -1 : 1; }
-  bool mergeWith(const QUndoCommand* other) override {
-    const auto* next = static_cast<const Edit*>(other);
-    if (next->kind_ != kind_ || next->group_ != group_) return false;
-    switch (kind_) {
-      case Kind::Typing:
-        if (!next->removed_.isEmpty() || next->from_ != from_ + inserted_.size()) return false;
-        inserted_ += next->inserted_;
-        return true;
-      case Kind::Backspacing:
-        if (!inserted_.isEmpty() || next->from_ + next->removed_.size() != from_) return false;
-        removed_.prepend(next->removed_);
-        from_ = next->from_;
-        return true;
-      case Kind::Deleting:
-        if (!inserted_.isEmpty() || next->from_ != from_) return false;
-        removed_ += next->removed_;
-        return true;
-      case Kind::Other:
-        break;
-    }
-    return false;
-  }
-
- private:
-  EditBox* box_;
-  int from_;
-  QString removed_;
-  QString inserted_;
-  Kind kind_;
-  int group_;
-  int cursorBefore_;
-  int anchorBefore_;
-};
-
 EditBox::EditBox(QWidget* parent) : QWidget(parent) {
   InstallEditBoxAccessibility();
   setFocusPolicy(Qt::StrongFocus);
@@ -128,7 +71,6 @@ EditBox::EditBox(QWidget* parent) : QWidget(parent) {
   setBackgroundRole(QPalette::Base);
   setAcceptDrops(true);
   setCursor(Qt::IBeamCursor);
-  undo_.setUndoLimit(0);
 }
 
 EditBox::~EditBox() = default;
@@ -136,32 +78,83 @@ EditBox::~EditBox() = default;
 // --- the text ----------------------------------------------------------
 
 void EditBox::setText(const QString& text) {
-  undo_.clear();
+  CommitComposition();
+  history_.Clear();
   text_.assign(Typed(text));
   cursor_ = anchor_ = static_cast<int>(text_.size());
-  Separate();
   Changed();
 }
 
 void EditBox::clear() {
-  SetCursorAndAnchor(static_cast<int>(text_.size()), 0);
-  if (hasSelectedText()) Replace(0, static_cast<int>(text_.size()), {}, Kind::Other);
-  Separate();
+  RemoveRange(0, static_cast<int>(text_.size()));
+  history_.Separate();
 }
 
-void EditBox::insert(const QString& text) {
-  const QString typed = Typed(text);
-  if (typed.isEmpty() && !hasSelectedText()) return;
-  Replace(selectionStart(), selectionEnd() - selectionStart(), typed, Kind::Other);
+void EditBox::insert(const QString& text) { InsertTyped(Typed(text)); }
+
+// The edits below are Qt's line edit's own, recorded as it records them, so
+// that the history holds the same steps.
+
+void EditBox::InsertTyped(const QString& typed) {
+  RemoveSelected();
+  InsertAtCursor(typed);
 }
 
-void EditBox::Replace(int from, int length, const QString& with, Kind kind) {
-  undo_.push(new Edit(this, from, text_.mid(from, length), with, kind));
+void EditBox::InsertAtCursor(const QString& typed) {
+  Q_ASSERT(IsTypedText(typed) && !hasSelectedText());
+  if (typed.isEmpty()) return;
+  Q_ASSERT(text_.size() + typed.size() <= std::numeric_limits<int>::max());
+  // Qt's box records its first character with the cursor already past it,
+  // so a redo that stops in front of this step leaves the cursor there.
+  history_.Add(History::Kind::Insert, cursor_, typed, {cursor_ + 1, 0, 0});
+  Splice(cursor_, 0, typed);
+  const int end = cursor_ + static_cast<int>(typed.size());
+  SetCursorAndAnchor(end, end);
 }
 
-void EditBox::Splice(int from, int length, const QString& with) {
+void EditBox::RemoveRange(int start, int end) {
+  Q_ASSERT(0 <= start && end <= text_.size());
+  if (start >= end) return;
+  history_.Separate();
+  const Caret selection{cursor_, start, end};
+  history_.AddSelection(selection, selection);
+  if (start <= cursor_ && cursor_ < end) {
+    // The cursor inside: Qt records the two sides apart, so that undoing
+    // puts it back where it was.
+    history_.Add(History::Kind::DeleteSelection, start, text_.mid(start, cursor_ + 1 - start), selection);
+    if (cursor_ + 1 < end)
+      history_.Add(History::Kind::DeleteSelection, start, text_.mid(cursor_ + 1, end - cursor_ - 1), selection);
+  } else {
+    history_.Add(History::Kind::RemoveSelection, start, text_.mid(start, end - start), selection);
+  }
+  Splice(start, end - start, {});
+  int cursor = cursor_;
+  if (cursor > start) cursor -= std::min(cursor, end) - start;
+  SetCursorAndAnchor(cursor, cursor);
+}
+
+void EditBox::RemoveSelected() { RemoveRange(selectionStart(), selectionEnd()); }
+
+void EditBox::Backspace() {
+  if (hasSelectedText()) return RemoveSelected();
+  if (cursor_ == 0) return;
+  const int at = cursor_ - 1;
+  history_.Add(History::Kind::Remove, at, text_.mid(at, 1), {at, at, at});
+  Splice(at, 1, {});
+  SetCursorAndAnchor(at, at);
+}
+
+void EditBox::Delete() {
+  if (hasSelectedText()) return RemoveSelected();
+  if (cursor_ >= text_.size()) return;
+  history_.Add(History::Kind::Delete, cursor_, text_.mid(cursor_, 1), CaretNow());
+  Splice(cursor_, 1, {});
+  SetCursorAndAnchor(cursor_, cursor_);
+}
+
+void EditBox::Splice(int from, int length, QStringView with) {
   if (QAccessible::isActive()) {
-    QAccessibleTextUpdateEvent update(this, from, text_.mid(from, length), with);
+    QAccessibleTextUpdateEvent update(this, from, text_.mid(from, length), with.toString());
     text_.replace(from, length, with);
     QAccessible::updateAccessibility(&update);
     return;
@@ -176,30 +169,51 @@ int EditBox::selectionEnd() const { return std::max(cursor_, anchor_); }
 void EditBox::setCursorPosition(int position) { MoveCursor(position, false); }
 
 void EditBox::setSelection(int start, int length) {
-  const int size = static_cast<int>(text_.size());
-  start = std::clamp(start, 0, size);
-  const int end = std::clamp(start + length, 0, size);
-  Separate();
-  SetCursorAndAnchor(end, start);
+  CommitComposition();
+  // In 64 bits, so that any start and length are clamped to the text.
+  const qint64 size = text_.size();
+  const auto from = static_cast<int>(std::clamp<qint64>(start, 0, size));
+  const auto to = static_cast<int>(std::clamp<qint64>(qint64{from} + length, 0, size));
+  SetCursorAndAnchor(to, from);
 }
 
-void EditBox::selectAll() { setSelection(0, static_cast<int>(text_.size())); }
+void EditBox::selectAll() {
+  // Qt's box moves its cursor to the start and then to the end, so that the
+  // next edit is a new step unless there is no text.
+  MoveCursor(0, false);
+  MoveCursor(static_cast<int>(text_.size()), true);
+}
 void EditBox::deselect() { SetCursorAndAnchor(cursor_, cursor_); }
 
+EditBox::History::Splice EditBox::Splicer() {
+  return [this](int from, int length, QStringView with) { Splice(from, length, with); };
+}
+
 void EditBox::undo() {
-  Separate();
-  undo_.undo();
+  CommitComposition();
+  if (history_.CanUndo()) SetCaret(history_.Undo(Splicer(), CaretNow()));
 }
 
 void EditBox::redo() {
-  Separate();
-  undo_.redo();
+  CommitComposition();
+  if (history_.CanRedo()) SetCaret(history_.Redo(Splicer(), CaretNow()));
+}
+
+Caret EditBox::CaretNow() const { return {cursor_, selectionStart(), selectionEnd()}; }
+
+void EditBox::SetCaret(const Caret& caret) {
+  const int size = static_cast<int>(text_.size());
+  const int cursor = std::clamp(caret.cursor, 0, size);
+  int anchor = cursor;
+  if (caret.selectionStart < caret.selectionEnd)
+    anchor = std::clamp(cursor == caret.selectionEnd ? caret.selectionStart : caret.selectionEnd, 0, size);
+  SetCursorAndAnchor(cursor, anchor);
 }
 
 void EditBox::cut() {
   if (!hasSelectedText()) return;
   copy();
-  Replace(selectionStart(), selectionEnd() - selectionStart(), {}, Kind::Other);
+  Delete();
 }
 
 void EditBox::copy() const { CopyTo(QClipboard::Clipboard); }
@@ -211,14 +225,15 @@ void EditBox::CopyTo(QClipboard::Mode mode) const {
 void EditBox::paste() {
   const QString pasted = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
   if (pasted.isEmpty() && !hasSelectedText()) return;
-  Separate();
+  history_.Separate();
   insert(pasted);
-  Separate();
+  history_.Separate();
 }
 
 void EditBox::MoveCursor(int position, bool keepAnchor) {
+  CommitComposition();
   position = std::clamp(position, 0, static_cast<int>(text_.size()));
-  if (position != cursor_) Separate();
+  if (position != cursor_) history_.Separate();
   SetCursorAndAnchor(position, keepAnchor ? anchor_ : position);
 }
 
@@ -233,12 +248,16 @@ void EditBox::SetCursorAndAnchor(int cursor, int anchor) {
   }
 }
 
-void EditBox::RemoveSelectionOr(int from, int to, Kind kind) {
-  if (hasSelectedText()) {
-    Replace(selectionStart(), selectionEnd() - selectionStart(), {}, kind);
-  } else if (from < to) {
-    Replace(from, to - from, {}, kind);
-  }
+void EditBox::CommitComposition() {
+  if (preedit_.isEmpty()) return;
+  // A real input method answers with what it composed as committed text;
+  // without one, what was being composed is let go, as Qt's box does.
+  QGuiApplication::inputMethod()->commit();
+  if (preedit_.isEmpty()) return;
+  preedit_.clear();
+  preeditCursor_ = 0;
+  preeditFormats_.clear();
+  Changed();
 }
 
 // --- words -------------------------------------------------------------
@@ -271,8 +290,8 @@ void EditBox::SelectWordAt(int position) {
   const int start = PreviousWordEdge(std::min(position + 1, size));
   int end = NextWordEdge(start);
   while (end > position && end > start && text_.at(end - 1).isSpace()) --end;
-  Separate();
-  SetCursorAndAnchor(end, start);
+  MoveCursor(start, false);
+  MoveCursor(end, true);
 }
 
 // --- keys --------------------------------------------------------------
@@ -304,8 +323,11 @@ bool EditBox::HandleKey(QKeyEvent* event) {
   } else if (event == QKeySequence::Cut) {
     cut();
   } else if (event == QKeySequence::DeleteEndOfLine) {
-    if (!hasSelectedText()) SetCursorAndAnchor(size, cursor_);
-    cut();
+    // From the cursor to the end, whatever was selected, as in Qt's box.
+    CommitComposition();
+    SetCursorAndAnchor(size, cursor_);
+    copy();
+    Delete();
   } else if (event == QKeySequence::MoveToStartOfLine || event == QKeySequence::MoveToStartOfBlock) {
     MoveCursor(0, false);
   } else if (event == QKeySequence::MoveToEndOfLine || event == QKeySequence::MoveToEndOfBlock) {
@@ -331,18 +353,25 @@ bool EditBox::HandleKey(QKeyEvent* event) {
   } else if (event == QKeySequence::SelectPreviousWord) {
     MoveCursor(PreviousWordEdge(cursor_), true);
   } else if (event == QKeySequence::Delete) {
-    RemoveSelectionOr(cursor_, std::min(cursor_ + 1, size), Kind::Deleting);
+    Delete();
   } else if (event == QKeySequence::DeleteEndOfWord || event == QKeySequence::DeleteStartOfWord) {
-    // The word is selected first, so that undoing brings the selection back.
-    if (!hasSelectedText())
-      MoveCursor(event == QKeySequence::DeleteEndOfWord ? NextWordEdge(cursor_) : PreviousWordEdge(cursor_), true);
-    RemoveSelectionOr(cursor_, cursor_, Kind::Other);
+    // As in Qt's box: the selection is stretched from the cursor to the
+    // word's edge, so that a selection is not simply removed, and then what
+    // it holds goes; undoing brings the selection back. When that leaves
+    // nothing selected, Ctrl+Delete still deletes the next character and
+    // Ctrl+Backspace does nothing, as there.
+    if (event == QKeySequence::DeleteEndOfWord) {
+      MoveCursor(NextWordEdge(cursor_), true);
+      Delete();
+    } else {
+      MoveCursor(PreviousWordEdge(cursor_), true);
+      if (hasSelectedText()) RemoveSelected();
+    }
   } else if (event->key() == Qt::Key_Backspace &&
              !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
-    RemoveSelectionOr(std::max(cursor_ - 1, 0), cursor_, Kind::Backspacing);
+    Backspace();
   } else if (TakesAsText(event)) {
-    const QString typed = Typed(event->text());
-    Replace(selectionStart(), selectionEnd() - selectionStart(), typed, Kind::Typing);
+    InsertTyped(Typed(event->text()));
   } else {
     return false;
   }
@@ -383,29 +412,55 @@ bool EditBox::event(QEvent* event) {
 }
 
 void EditBox::inputMethodEvent(QInputMethodEvent* event) {
-  const QString committed = Typed(event->commitString());
-  if (!committed.isEmpty() || event->replacementLength() > 0 || event->preeditString() != preedit_) {
-    int from = selectionStart();
-    int to = selectionEnd();
-    if (event->replacementLength() > 0 || event->replacementStart() != 0) {
-      from = std::clamp(cursor_ + event->replacementStart(), 0, static_cast<int>(text_.size()));
-      to = std::clamp(from + event->replacementLength(), from, static_cast<int>(text_.size()));
-    }
-    if (!committed.isEmpty() || from < to) Replace(from, to - from, committed, Kind::Typing);
-  }
+  TakeInputMethodText(*event);
   // What the input method is composing is shown at the cursor, with the
   // input method's own marks, but is not text yet.
   preedit_ = event->preeditString();
-  preeditCursor_ = static_cast<int>(preedit_.size());
+  const int composed = static_cast<int>(preedit_.size());
+  preeditCursor_ = composed;
   preeditFormats_.clear();
   for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
-    if (attribute.type == QInputMethodEvent::Cursor) preeditCursor_ = std::clamp(attribute.start, 0, static_cast<int>(preedit_.size()));
+    // Any start and length may come; they are kept inside what is composed.
+    const int start = std::clamp(attribute.start, 0, composed);
+    if (attribute.type == QInputMethodEvent::Cursor) preeditCursor_ = start;
     if (attribute.type != QInputMethodEvent::TextFormat) continue;
     const QTextCharFormat format = qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
-    if (format.isValid()) preeditFormats_.append({attribute.start, attribute.length, format});
+    const int length = std::clamp(attribute.length, 0, composed - start);
+    if (format.isValid() && length > 0) preeditFormats_.append({start, length, format});
   }
   Changed();
   event->accept();
+}
+
+void EditBox::TakeInputMethodText(const QInputMethodEvent& event) {
+  const QString committed = Typed(event.commitString());
+  // As in Qt's box: any input takes the selection's place; then the range
+  // the input method names around the cursor is replaced by what it
+  // commits.
+  if (!committed.isEmpty() || event.preeditString() != preedit_ || event.replacementLength() > 0) RemoveSelected();
+  // In 64 bits, as the input method may send any start and length; the
+  // range is what of it lies in the text.
+  const qint64 size = text_.size();
+  const qint64 start = qint64{cursor_} + event.replacementStart();
+  const qint64 end = start + std::max(event.replacementLength(), 0);
+  const auto from = static_cast<int>(std::clamp<qint64>(start, 0, size));
+  const auto to = static_cast<int>(std::clamp<qint64>(end, from, size));
+  if (from < to || !committed.isEmpty()) {
+    // The cursor stays on its character when nothing is committed.
+    const int cursor = cursor_ >= to ? cursor_ - (to - from) : std::min(cursor_, from);
+    cursor_ = anchor_ = from;  // no new step for the move, as in Qt's box
+    RemoveRange(from, to);
+    if (committed.isEmpty())
+      SetCursorAndAnchor(cursor, cursor);
+    else
+      InsertAtCursor(committed);
+  }
+  for (const QInputMethodEvent::Attribute& attribute : event.attributes()) {
+    if (attribute.type != QInputMethodEvent::Selection) continue;
+    const qint64 at = std::clamp<qint64>(attribute.start, 0, text_.size());
+    const auto moved = static_cast<int>(std::clamp<qint64>(qint64{attribute.start} + attribute.length, 0, text_.size()));
+    SetCursorAndAnchor(moved, attribute.length != 0 ? static_cast<int>(at) : moved);
+  }
 }
 
 QVariant EditBox::inputMethodQuery(Qt::InputMethodQuery query) const {
@@ -463,9 +518,11 @@ void EditBox::mouseReleaseEvent(QMouseEvent* event) {
     CopyTo(QClipboard::Selection);
   } else if (event->button() == Qt::MiddleButton) {
     deselect();
-    Separate();
-    insert(QGuiApplication::clipboard()->text(QClipboard::Selection));
-    Separate();
+    const QString pasted = QGuiApplication::clipboard()->text(QClipboard::Selection);
+    if (pasted.isEmpty()) return;
+    history_.Separate();
+    insert(pasted);
+    history_.Separate();
   }
 }
 
@@ -503,7 +560,10 @@ QMenu* EditBox::createStandardContextMenu() {
   add("&Paste", "edit-paste", QKeySequence::Paste, !QGuiApplication::clipboard()->text().isEmpty(),
       [this] { paste(); });
   add("Delete", "edit-delete", QKeySequence::UnknownKey, selected,
-      [this] { RemoveSelectionOr(cursor_, cursor_, Kind::Other); });
+      [this] {
+        RemoveSelected();
+        history_.Separate();
+      });
   menu->addSeparator();
   add("Select All", "select-all", QKeySequence::SelectAll,
       !text_.isEmpty() && selectionEnd() - selectionStart() != text_.size(), [this] { selectAll(); });
@@ -523,17 +583,21 @@ void EditBox::dragEnterEvent(QDragEnterEvent* event) {
 void EditBox::dragMoveEvent(QDragMoveEvent* event) {
   if (!event->mimeData()->hasText()) return;
   event->acceptProposedAction();
-  // The cursor shows where the text would go, as in Qt's box.
+  // The cursor shows where the text would go, as in Qt's box. What an input
+  // method was composing ends first, so that it no longer stands between
+  // the characters the place is found among and the drop lands where the
+  // cursor is shown.
   cursorOn_ = true;
+  CommitComposition();
   MoveCursor(PositionAt(qRound(event->position().x())), false);
 }
 
 void EditBox::dropEvent(QDropEvent* event) {
   if (!event->mimeData()->hasText()) return;
+  CommitComposition();
   MoveCursor(PositionAt(qRound(event->position().x())), false);
-  Separate();
+  // Only the move starts a new step, as in Qt's box.
   insert(event->mimeData()->text());
-  Separate();
   event->acceptProposedAction();
   setFocus(Qt::MouseFocusReason);
 }

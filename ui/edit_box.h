@@ -8,11 +8,11 @@
 #include <QPoint>
 #include <QString>
 #include <QTextLayout>
-#include <QUndoStack>
 #include <QWidget>
 
 #include <memory>
 
+#include "ui/edit_box_history.h"
 #include "ui/gap_text.h"
 
 class QMenu;
@@ -55,8 +55,10 @@ class EditBox : public QWidget {
   void selectAll();
   void deselect();
 
-  bool isUndoAvailable() const { return undo_.canUndo(); }
-  bool isRedoAvailable() const { return undo_.canRedo(); }
+  bool isUndoAvailable() const { return history_.CanUndo(); }
+  bool isRedoAvailable() const { return history_.CanRedo(); }
+  // What the undo history holds, in bytes; capped, see edit_box_history.h.
+  qsizetype historyBytes() const { return history_.bytes(); }
   void undo();
   void redo();
   void cut();
@@ -99,19 +101,28 @@ class EditBox : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  class Edit;
-  enum class Kind { Typing, Backspacing, Deleting, Other };
+  using History = EditBoxHistory;
 
-  // The one way the text changes: `length` characters at `from` become
-  // `with` (already as the box keeps text), as one step of the undo history.
-  void Replace(int from, int length, const QString& with, Kind kind);
-  // Applies a change without recording it; `Edit` calls it both ways.
-  void Splice(int from, int length, const QString& with);
+  // The edits, as Qt's line edit makes and records them: `typed` (already
+  // as the box keeps text) in place of the selection, or at the cursor;
+  // the same at the cursor, with nothing selected; [start, end) removed,
+  // the cursor where it is; the selection removed; one key's erasing.
+  void InsertTyped(const QString& typed);
+  void InsertAtCursor(const QString& typed);
+  void RemoveRange(int start, int end);
+  void RemoveSelected();
+  void Backspace();
+  void Delete();
+  // Applies a change without recording it; the history calls it both ways.
+  void Splice(int from, int length, QStringView with);
+  History::Splice Splicer();
+  void TakeInputMethodText(const QInputMethodEvent& event);
+  // Ends what an input method is composing, before the cursor moves.
+  void CommitComposition();
   void MoveCursor(int position, bool keepAnchor);
   void SetCursorAndAnchor(int cursor, int anchor);
-  void RemoveSelectionOr(int from, int to, Kind kind);
-  // A new step of the undo history starts with the next change.
-  void Separate() { ++group_; }
+  Caret CaretNow() const;
+  void SetCaret(const Caret& caret);
 
   int NextWordEdge(int position) const;
   int PreviousWordEdge(int position) const;
@@ -151,8 +162,7 @@ class EditBox : public QWidget {
   int preeditCursor_ = 0;
   QList<QTextLayout::FormatRange> preeditFormats_;
 
-  QUndoStack undo_;
-  int group_ = 0;
+  History history_;
   bool cursorOn_ = true;
   QBasicTimer blink_;
   QElapsedTimer sinceDoubleClick_;

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <limits>
+#include <random>
 
 #include "tests/ui/window_test_main.h"
 #include "ui/edit_box.h"
@@ -28,11 +29,13 @@ namespace {
 // One user action, done to a box of either kind.
 struct Step {
   std::function<void(QWidget*)> run;
+  QString what;  // for a failure's message
 };
 using Script = QList<Step>;
 
 Step Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  return {[=](QWidget* box) { QTest::keyClick(box, key, modifiers); }};
+  return {[=](QWidget* box) { QTest::keyClick(box, key, modifiers); },
+          QKeySequence(static_cast<int>(modifiers) | key).toString()};
 }
 Step Type(const QString& text) {
   return {[=](QWidget* box) {
@@ -40,7 +43,7 @@ Step Type(const QString& text) {
       QTest::sendKeyEvent(QTest::Press, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
       QTest::sendKeyEvent(QTest::Release, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
-  }};
+  }, u'"' + text + u'"'};
 }
 // An input method composing `composing` at the cursor after committing
 // `committed`, the composed part underlined as input methods mark it.
@@ -54,7 +57,7 @@ Step Compose(const QString& committed, const QString& composing) {
     QInputMethodEvent event(composing, attributes);
     event.setCommitString(committed);
     QApplication::sendEvent(box, &event);
-  }};
+  }, QStringLiteral("compose \"%1\" after \"%2\"").arg(composing, committed)};
 }
 // Text dragged in from elsewhere and dropped at `x`.
 Step Drop(const QString& text, int x) {
@@ -68,13 +71,40 @@ Step Drop(const QString& text, int x) {
     QApplication::sendEvent(box, &move);
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(box, &drop);
-  }};
+  }, QStringLiteral("drop \"%1\" at %2").arg(text).arg(x)};
 }
 Step Paste(const QString& text) {
   return {[=](QWidget* box) {
     QGuiApplication::clipboard()->setText(text);
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-  }};
+  }, QStringLiteral("paste \"%1\"").arg(text)};
+}
+
+// A script of `length` steps drawn from every kind of edit and move, with
+// undo and redo among them, the same for the same `seed`.
+Script RandomScript(unsigned seed, int length) {
+  std::mt19937 rng(seed);
+  const QStringList words{QStringLiteral("кот"), QStringLiteral(" "), QStringLiteral("спит,"), QStringLiteral("ё"),
+                          QStringLiteral("а-б"), QStringLiteral("!!"), QStringLiteral(" пёс ")};
+  const Qt::Key moves[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End};
+  const Qt::KeyboardModifiers held[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier,
+                                        Qt::ShiftModifier | Qt::ControlModifier};
+  Script script;
+  for (int i = 0; i < length; ++i) {
+    const QString word = words[rng() % words.size()];
+    switch (rng() % 12) {
+      case 0: case 1: script << Type(word); break;
+      case 2: case 3: script << Key(moves[rng() % 4], held[rng() % 4]); break;
+      case 4: script << Key(Qt::Key_Backspace, rng() % 3 ? Qt::NoModifier : Qt::ControlModifier); break;
+      case 5: script << Key(Qt::Key_Delete, rng() % 3 ? Qt::NoModifier : Qt::ControlModifier); break;
+      case 6: case 7: script << Key(Qt::Key_Z, Qt::ControlModifier); break;
+      case 8: script << Key(Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier); break;
+      case 9: script << (rng() % 2 ? Paste(word + word) : Key(Qt::Key_A, Qt::ControlModifier)); break;
+      case 10: script << (rng() % 2 ? Key(Qt::Key_X, Qt::ControlModifier) : Compose(word, QString())); break;
+      default: script << Type(word.left(1)); break;
+    }
+  }
+  return script;
 }
 
 // What a box holds, read the same way from either kind.
@@ -103,6 +133,12 @@ QString Describe(const State& s) {
       .arg(s.redo);
 }
 
+QString Steps(const Script& script) {
+  QStringList steps;
+  for (const Step& step : script) steps << step.what;
+  return steps.join(u", ");
+}
+
 // Qt's box and ours, each in a window of its own with the main window's
 // font, so that moving the focus in one never touches the other.
 int DifferingPixels(const QImage& a, const QImage& b) {
@@ -122,6 +158,8 @@ class Pair {
   QLineEdit* qt() { return qt_; }
   EditBox* ours() { return ours_; }
   QList<QWidget*> boxes() { return {qt_, ours_}; }
+  // How many steps of the last script were compared.
+  qsizetype compared() const { return compared_; }
 
   // Both boxes as each looks with the focus, its cursor just shown.
   bool GrabFocused(QImage (&seen)[2]) {
@@ -142,8 +180,20 @@ class Pair {
         script[i].run(box);
         QApplication::processEvents();
       }
+      // Redoing the removal of a selection whose first character was under
+      // the cursor, Qt's box brings back a selection from -1 (its record of
+      // that character says -1 to 1) and from there edits text that is not
+      // there; the comparison ends at that step.
+      if (qt_->hasSelectedText() && qt_->selectionStart() < 0) return {};
+      // And a redo that stops in front of typing puts its cursor one past
+      // where the typing began, which lies past the text's end when the
+      // typing was there; from there on it types past the end.
+      if (qt_->cursorPosition() > qt_->text().size()) return {};
+      compared_ = i + 1;
       if (!(Of(qt_) == Of(ours_)))
-        return QStringLiteral("after step %1: Qt's box %2, ours %3").arg(i + 1).arg(Describe(Of(qt_)), Describe(Of(ours_)));
+        return QStringLiteral("after step %1 (%2): Qt's box %3, ours %4; the steps: %5")
+            .arg(i + 1)
+            .arg(script[i].what, Describe(Of(qt_)), Describe(Of(ours_)), Steps(script.first(i + 1)));
     }
     return {};
   }
@@ -165,6 +215,7 @@ class Pair {
   QWidget ourWindow_;
   QLineEdit* qt_;
   EditBox* ours_;
+  qsizetype compared_ = 0;
 };
 
 // The menu's entries as the user reads them: caption, enabled or not.
@@ -206,6 +257,23 @@ class EditBoxBehaviourTest : public QObject {
         << Script{Type(words), Key(Qt::Key_Backspace, Qt::ControlModifier), Key(Qt::Key_Backspace, Qt::ControlModifier),
                   Key(Qt::Key_Home), Key(Qt::Key_Delete, Qt::ControlModifier), Key(Qt::Key_Delete, Qt::ControlModifier),
                   Key(Qt::Key_Z, Qt::ControlModifier), Key(Qt::Key_Z, Qt::ControlModifier)};
+    // With a selection, the selection is stretched from the cursor to the
+    // word's edge and then removed, not simply removed.
+    QTest::addRow("erasing by words with a selection")
+        << Script{Type(words), Key(Qt::Key_Left, Qt::ShiftModifier), Key(Qt::Key_Left, Qt::ShiftModifier),
+                  Key(Qt::Key_Backspace, Qt::ControlModifier), Key(Qt::Key_Home), Key(Qt::Key_Right),
+                  Key(Qt::Key_Right, Qt::ShiftModifier), Key(Qt::Key_Delete, Qt::ControlModifier),
+                  Key(Qt::Key_Right, Qt::ControlModifier), Key(Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier),
+                  Key(Qt::Key_Left, Qt::ShiftModifier), Key(Qt::Key_Delete, Qt::ControlModifier),
+                  Key(Qt::Key_End), Key(Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier),
+                  Key(Qt::Key_Backspace, Qt::ControlModifier), Key(Qt::Key_Z, Qt::ControlModifier),
+                  Key(Qt::Key_Z, Qt::ControlModifier), Key(Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier)};
+    QTest::addRow("erasing by words where a selection shrinks to nothing")
+        << Script{Type(words), Key(Qt::Key_Left, Qt::ControlModifier),
+                  Key(Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier), Key(Qt::Key_Delete, Qt::ControlModifier),
+                  Key(Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier),
+                  Key(Qt::Key_Backspace, Qt::ControlModifier), Key(Qt::Key_Home),
+                  Key(Qt::Key_Backspace, Qt::ControlModifier), Key(Qt::Key_Z, Qt::ControlModifier)};
     QTest::addRow("selecting with Shift")
         << Script{Type(words), Key(Qt::Key_Home), Key(Qt::Key_Right, Qt::ShiftModifier),
                   Key(Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier), Key(Qt::Key_Right),
@@ -250,6 +318,22 @@ class EditBoxBehaviourTest : public QObject {
     Pair pair;
     const QString parted = pair.Run(script);
     QVERIFY2(parted.isEmpty(), qPrintable(parted));
+  }
+
+  // Long random mixes of every edit, move, undo and redo: the same text,
+  // cursor and selection after each step, so undo takes back and redo
+  // brings back the same steps as in Qt's box.
+  void randomHistoriesDoWhatTheyDoInQtsBox_data() {
+    QTest::addColumn<unsigned>("seed");
+    for (unsigned seed = 1; seed <= 60; ++seed) QTest::addRow("seed %u", seed) << seed;
+  }
+  void randomHistoriesDoWhatTheyDoInQtsBox() {
+    QFETCH(unsigned, seed);
+    Pair pair;
+    const Script script = RandomScript(seed, 120);
+    const QString parted = pair.Run(script);
+    QVERIFY2(parted.isEmpty(), qPrintable(parted));
+    qInfo("%lld of %lld steps compared", static_cast<long long>(pair.compared()), static_cast<long long>(script.size()));
   }
 
   void clicksDoWhatTheyDoInQtsBox_data() {
