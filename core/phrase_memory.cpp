@@ -3,10 +3,6 @@
 #include "core/phrase_memory.h"
 
 #include <algorithm>
-#include <chrono>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <cstring>
 #include <memory>
 #include <new>
@@ -28,8 +24,8 @@ PhraseMemory::PhraseMemory(const std::string& path) : PhraseMemory(OpenFolderOf(
 PhraseMemory::PhraseMemory(std::pair<PhraseFolder, std::string> file)
     : folder_(std::move(file.first)), name_(std::move(file.second)) {}
 
-void PhraseMemory::LoadPhrases() {
-  Settle();  // its thread reads the buffers this load replaces
+void PhraseMemory::LoadPhrases(Indexes indexes) {
+  threads_.Stop();  // they read the buffers this load replaces
   // The greeting is the oldest node, so its bytes come first.
   GrowingArray<char> buf;
   buf.Append(kGreeting.data, kGreeting.size);
@@ -43,9 +39,9 @@ void PhraseMemory::LoadPhrases() {
   buf.Shrink(end);
   // Without room for the signatures the memory still loads, and is searched without them.
   PhraseSignatures signatures;
-  bool indexed = true;
+  bool indexed = indexes == Indexes::kBuild;
   try {
-    signatures.Reserve(starts.size() - 1);
+    if (indexed) signatures.Reserve(starts.size() - 1);
   } catch (const std::bad_alloc&) {
     indexed = false;
   }
@@ -72,76 +68,42 @@ void PhraseMemory::LoadPhrases() {
     } catch (const std::bad_alloc&) {
     }
   }
-  // The token index is built once the signatures are: the first exchanges,
-  // which search without either, then share the memory's bandwidth with
-  // fewer threads.
-  auto built = std::make_shared<std::promise<void>>();
-  std::shared_future<void> signaturesBuilt = built->get_future().share();
-  auto build = [bytes = bytes_.data(), offsets = starts_.data(), nodes, built](PhraseSignatures made,
-                                                                               unsigned threads) {
-    made.AddAll(bytes, offsets, nodes, threads);
-    built->set_value();
-    return made;
-  };
-  try {
-    if (apart)
-      building_ = std::async(std::launch::async, build, std::move(signatures),
-                             std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-  } catch (const std::system_error&) {
-  }
   // Only a big memory gets a token index: a small one is searched fast enough without.
-  try {
-    if (building_.valid())
-      indexing_ = std::async(std::launch::async, [bytes = bytes_.data(), offsets = starts_.data(), nodes, signaturesBuilt] {
-        signaturesBuilt.wait();
-        TokenIndex index;
-        try {
-          index = TokenIndex::Build(bytes, offsets, nodes, nodes * kTokenBytesPerNode);
-        } catch (const std::bad_alloc&) {
-          // searched without it
-        }
-#if defined(__GLIBC__)
-        // The build's scratch, freed into this thread's arena, goes back to the system.
-        malloc_trim(0);
-#endif
-        return index;
-      });
-  } catch (const std::system_error&) {
+  const bool started = apart && threads_.Start(bytes_.data(), starts_.data(), nodes, signatures,
+                                               nodes * kTokenBytesPerNode,
+                                               std::clamp(std::thread::hardware_concurrency(), 1u, 8u), hook_);
+  if (indexed && !started) {
+    signatures.AddAll(bytes_.data(), starts_.data(), nodes);
+    signatures_ = std::move(signatures);
   }
-  if (indexed && !building_.valid()) signatures_ = build(std::move(signatures), 1);
   if (failure != 0) throw IoError(failure);
 }
 
 const PhraseSignatures* PhraseMemory::signatures() const {
-  if (building_.valid() && building_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
-  TakeSignatures();
+  TakeBuilt(false);
   return loaded() && signatures_.size() == size() ? &signatures_ : nullptr;
 }
 
 const TokenIndex* PhraseMemory::tokens() const {
-  if (indexing_.valid()) {
-    if (indexing_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
-    tokens_ = indexing_.get();
-  }
+  TakeBuilt(false);
   return loaded() && !tokens_.empty() ? &tokens_ : nullptr;
 }
 
-void PhraseMemory::Settle() const {
-  if (indexing_.valid()) tokens_ = indexing_.get();
-  TakeSignatures();
+void PhraseMemory::TakeBuilt(bool wait) const {
+  if (auto built = threads_.TakeSignatures(wait)) AdoptSignatures(std::move(*built));
+  if (auto built = threads_.TakeTokens(wait)) tokens_ = std::move(*built);
 }
 
-void PhraseMemory::TakeSignatures() const {
-  if (!building_.valid()) return;
-  signatures_ = building_.get();
-  const std::size_t built = signatures_.size();
+void PhraseMemory::AdoptSignatures(PhraseSignatures built) const {
+  signatures_ = std::move(built);
+  const std::size_t taken = signatures_.size();
   try {
     signatures_.Reserve(size());
   } catch (const std::bad_alloc&) {
     signatures_ = PhraseSignatures();  // searched without them
     return;
   }
-  for (std::size_t n = built; n < size(); ++n) signatures_.Add(text(n), text(n - 1));
+  for (std::size_t n = taken; n < size(); ++n) signatures_.Add(text(n), text(n - 1));
 }
 
 bool PhraseMemory::FindPhrase(std::string_view input) const {
@@ -219,7 +181,7 @@ void PhraseMemory::ClearPhrases() {
 }
 
 void PhraseMemory::ForgetAllButGreeting() {
-  Settle();
+  threads_.Stop();  // what they build is of phrases forgotten
   GrowingArray<char> bytes;
   bytes.Append(kGreeting.data, kGreeting.size);
   GrowingArray<std::uint64_t> starts;
@@ -239,7 +201,8 @@ void PhraseMemory::ForgetAllButGreeting() {
 void PhraseMemory::ReserveNode(std::size_t length) {
   // While the signatures or the token index are built, a node that fits in
   // the room left need not wait for them: nothing the threads read moves.
-  if (Building() && (bytes_.capacity() - bytes_.size() < length || starts_.capacity() <= starts_.size())) Settle();
+  if (threads_.Running() && (bytes_.capacity() - bytes_.size() < length || starts_.capacity() <= starts_.size()))
+    TakeBuilt(true);
   bytes_.Reserve(bytes_.size() + length);
   starts_.Reserve(starts_.size() + 1);
   // Signatures still being built get the node when they are taken.

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,8 +13,9 @@
 
 #include "core/cp1251_text.h"
 #include "core/growing_array.h"
-#include "core/search/phrase_signatures.h"
 #include "core/phrase_folder.h"
+#include "core/search/index_threads.h"
+#include "core/search/phrase_signatures.h"
 #include "core/search/token_index.h"
 
 namespace murlind {
@@ -44,9 +44,15 @@ class PhraseMemory {
   // The phrase file of that name in a folder opened already.
   explicit PhraseMemory(std::pair<PhraseFolder, std::string> file);
 
+  // What a load builds for the search beside the phrases: the signatures and,
+  // for a big memory, the token index; or nothing, for a memory that is
+  // read and never searched.
+  enum class Indexes { kBuild, kNone };
   // Builds the memory from the phrase file. Throws IoError; a read that fails
-  // part-way keeps the lines read completely before it.
-  void LoadPhrases();
+  // part-way keeps the lines read completely before it. A big memory's
+  // indexes are built afterwards on threads of their own, which a reload,
+  // an erase or the memory's end calls off without waiting for them.
+  void LoadPhrases(Indexes indexes = Indexes::kBuild);
   // True when `input` equals a known phrase other than the one at `head`. A
   // phrase the file refused is not known: typed again, it is saved again.
   bool FindPhrase(std::string_view input) const;
@@ -88,18 +94,21 @@ class PhraseMemory {
   // Nodes learned since then are not in it.
   const TokenIndex* tokens() const;
   // Waits until the signatures and the token index a load started are built.
-  void FinishSignatures() const { Settle(); }
+  void WaitForIndexes() const { TakeBuilt(true); }
+  // A seam for tests: runs on the index threads of the loads that follow.
+  void SetIndexHook(search::IndexHook hook) { hook_ = std::move(hook); }
   // What the token index may take per node: the memory's bound of 64 bytes
   // per phrase beside the text, less the offsets and the signatures.
   static constexpr std::size_t kTokenBytesPerNode = 13;
 
  private:
   void ForgetAllButGreeting();
-  // Waits for the signatures and the index the last load started building, and takes them.
-  void Settle() const;
-  // Takes the signatures once built, and adds the nodes learned meanwhile.
-  void TakeSignatures() const;
-  bool Building() const { return building_.valid() || indexing_.valid(); }
+  // Takes what the index threads built, once they are done or, with `wait`,
+  // once they are done however long that takes. Taking changes nothing a
+  // reader of the memory sees but how fast it is searched.
+  void TakeBuilt(bool wait) const;
+  // The signatures built, with the nodes learned meanwhile added.
+  void AdoptSignatures(PhraseSignatures built) const;
   // Makes room for one more node of `length` bytes; AddNode then cannot fail.
   void ReserveNode(std::size_t length);
   void AddNode(std::string_view text) noexcept;
@@ -110,13 +119,14 @@ class PhraseMemory {
   // costs memory in proportion to the phrase, not to the vocabulary.
   GrowingArray<char> bytes_;
   GrowingArray<std::uint64_t> starts_;  // size() + 1 entries when loaded
-  // One per node. A load builds them on a thread of their own, reading the
-  // bytes and offsets it leaves behind, which nothing changes until they are
-  // taken; a future's end waits for its thread, so it is destroyed first.
+  // One per node, and the token index of the nodes a load read. A big
+  // load builds both on threads_, reading the bytes and offsets it leaves
+  // behind (see IndexThreads for the rule); the threads are called off when
+  // the memory ends, before the buffers go.
   mutable PhraseSignatures signatures_;
-  mutable std::future<PhraseSignatures> building_;
   mutable TokenIndex tokens_;
-  mutable std::future<TokenIndex> indexing_;
+  mutable search::IndexThreads threads_;
+  search::IndexHook hook_;
   Count count_ = 0;
   // The nodes whose learn the file refused, oldest first.
   std::vector<NodeIndex> unsaved_;
