@@ -91,7 +91,7 @@ void EditBoxHistory::AddSelection(const Caret& selection, const Caret& now) {
 }
 
 void EditBoxHistory::DropOldestSteps() {
-  while (bytes_ > kMostBytes) {
+  while (bytes_ > mostBytes_) {
     // The oldest step ends where an undo from above would stop.
     std::size_t end = 1;
     while (end < done_ && (entries_[end].kind == Kind::Separator ||

@@ -45,6 +45,8 @@ class EditBoxHistory {
   // become `with`.
   using Splice = std::function<void(int from, int length, QStringView with)>;
 
+  explicit EditBoxHistory(qsizetype mostBytes = kMostBytes) : mostBytes_(mostBytes) {}
+
   // The next entry begins a new step.
   void Separate() { separate_ = true; }
   void Clear();
@@ -81,6 +83,7 @@ class EditBoxHistory {
   void DropOldestSteps();
   static qsizetype Weight(const Entry& entry);
 
+  qsizetype mostBytes_;
   std::deque<Entry> entries_;
   std::size_t done_ = 0;  // entries_[0, done_) can be undone
   bool separate_ = false;

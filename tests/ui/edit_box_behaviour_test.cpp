@@ -59,6 +59,15 @@ Step Compose(const QString& committed, const QString& composing) {
     QApplication::sendEvent(box, &event);
   }, QStringLiteral("compose \"%1\" after \"%2\"").arg(composing, committed)};
 }
+// An input method replacing `length` characters from `start`, counted from
+// the cursor, with `committed`.
+Step Replacement(int start, int length, const QString& committed) {
+  return {[=](QWidget* box) {
+    QInputMethodEvent event(QString(), {});
+    event.setCommitString(committed, start, length);
+    QApplication::sendEvent(box, &event);
+  }, QStringLiteral("replace %1 from %2 with \"%3\"").arg(length).arg(start).arg(committed)};
+}
 // Text dragged in from elsewhere and dropped at `x`.
 Step Drop(const QString& text, int x) {
   return {[=](QWidget* box) {
@@ -334,6 +343,120 @@ class EditBoxBehaviourTest : public QObject {
     const QString parted = pair.Run(script);
     QVERIFY2(parted.isEmpty(), qPrintable(parted));
     qInfo("%lld of %lld steps compared", static_cast<long long>(pair.compared()), static_cast<long long>(script.size()));
+  }
+
+  // What an input method names around the cursor, inside the text, is
+  // replaced as in Qt's box.
+  void inputMethodReplacementsDoWhatTheyDoInQtsBox_data() {
+    QTest::addColumn<Script>("script");
+    const Script typed{Type("кот спит"), Key(Qt::Key_Left), Key(Qt::Key_Left)};
+    QTest::addRow("the word before the cursor") << typed + Script{Replacement(-4, 4, "ждёт")};
+    QTest::addRow("erased before the cursor") << typed + Script{Replacement(-3, 2, ""), Key(Qt::Key_Z, Qt::ControlModifier)};
+    QTest::addRow("around the cursor") << typed + Script{Replacement(-1, 3, "ы")};
+    QTest::addRow("after the cursor") << typed + Script{Replacement(1, 1, ""), Replacement(0, 1, "ж")};
+    QTest::addRow("over a selection")
+        << typed + Script{Key(Qt::Key_Left, Qt::ShiftModifier), Replacement(-2, 1, "ё"), Key(Qt::Key_Z, Qt::ControlModifier)};
+  }
+  void inputMethodReplacementsDoWhatTheyDoInQtsBox() {
+    QFETCH(Script, script);
+    Pair pair;
+    const QString parted = pair.Run(script);
+    QVERIFY2(parted.isEmpty(), qPrintable(parted));
+  }
+
+  // Starts and lengths an input method may send that lie outside the text,
+  // up to the ends of an int: the range is what of it lies in the text,
+  // counted without overflow. (Qt's own box overflows here, and where the
+  // range only reaches past the end it replaces nothing.)
+  void inputMethodRangesOutsideTheTextAreClamped_data() {
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursorAfter");
+    constexpr int kMost = std::numeric_limits<int>::max();
+    constexpr int kLeast = std::numeric_limits<int>::min();
+    QTest::addRow("start near the top, length the top") << 8 << kMost - 1 << kMost << "кот спитЖ" << 9;
+    QTest::addRow("start the top from the text's start") << 0 << kMost << kMost << "кот спитЖ" << 9;
+    QTest::addRow("start the top, cursor inside") << 4 << kMost << 1 << "кот спитЖ" << 9;
+    QTest::addRow("start the bottom, length the top") << 8 << kLeast << kMost << "Жт" << 1;
+    QTest::addRow("start far before, reaching the cursor") << 4 << -kMost << kMost << "Жспит" << 1;
+    QTest::addRow("length past the end") << 4 << -1 << kMost << "котЖ" << 4;
+    QTest::addRow("negative length is none") << 4 << 0 << kLeast << "кот Жспит" << 5;
+  }
+  void inputMethodRangesOutsideTheTextAreClamped() {
+    QFETCH(int, cursor);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, text);
+    QFETCH(int, cursorAfter);
+    EditBox box;
+    box.setText(QStringLiteral("кот спит"));
+    box.setCursorPosition(cursor);
+    Replacement(start, length, QStringLiteral("Ж")).run(&box);
+    QCOMPARE(box.text(), text);
+    QCOMPARE(box.cursorPosition(), cursorAfter);
+    QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box.text(), QStringLiteral("кот спит"));
+  }
+
+  // Attributes at the ends of an int: the cursor and the marks of what is
+  // composed stay inside the text and what is composed.
+  void inputMethodAttributesOutsideAreClamped() {
+    constexpr int kMost = std::numeric_limits<int>::max();
+    EditBox box;
+    box.resize(200, 24);
+    box.setText(QStringLiteral("кот спит"));
+    QTextCharFormat underlined;
+    underlined.setFontUnderline(true);
+    QInputMethodEvent composing(QStringLiteral("жж"), {{QInputMethodEvent::TextFormat, kMost - 1, kMost, underlined},
+                                                      {QInputMethodEvent::TextFormat, -kMost, kMost, underlined},
+                                                      {QInputMethodEvent::Cursor, kMost, 1, QVariant()}});
+    QApplication::sendEvent(&box, &composing);
+    QVERIFY(!box.grab().isNull());  // lays out and draws what is composed
+    QInputMethodEvent selecting(QString(), {{QInputMethodEvent::Selection, kMost - 1, kMost, QVariant()}});
+    selecting.setCommitString(QStringLiteral("ы"));
+    QApplication::sendEvent(&box, &selecting);
+    QCOMPARE(box.text(), QStringLiteral("кот спиты"));
+    QCOMPARE(box.cursorPosition(), 9);
+    QInputMethodEvent back(QString(), {{QInputMethodEvent::Selection, -kMost, kMost, QVariant()}});
+    QApplication::sendEvent(&box, &back);
+    QCOMPARE(box.cursorPosition(), 0);
+    QCOMPARE(box.selectedText(), QString());
+  }
+
+  // A drop while an input method is composing lands where the cursor was
+  // shown while dragging, as it does in a box composing nothing.
+  void aDropWhileComposingLandsAtTheShownCursor_data() {
+    QTest::addColumn<int>("x");
+    QTest::addRow("right of what is composed") << 60;
+    QTest::addRow("over what is composed") << 30;
+    QTest::addRow("left of what is composed") << 8;
+  }
+  void aDropWhileComposingLandsAtTheShownCursor() {
+    QFETCH(int, x);
+    QString texts[2];
+    for (const bool composing : {false, true}) {
+      Pair pair;
+      EditBox* box = pair.ours();
+      Type("кот спит пёс").run(box);
+      box->setCursorPosition(4);
+      if (composing) Compose("", "жжжжж").run(box);
+      QMimeData data;
+      data.setText(QStringLiteral("[]"));
+      const QPoint at(x, box->height() / 2);
+      QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(box, &enter);
+      QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(box, &move);
+      const int shown = box->cursorPosition();
+      QCOMPARE(box->cursorPositionAt(box->cursorRect().center()), shown);
+      QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(box, &drop);
+      QCOMPARE(box->text().indexOf(u'['), shown);
+      texts[composing] = box->text();
+    }
+    QCOMPARE(texts[1], texts[0]);
   }
 
   void clicksDoWhatTheyDoInQtsBox_data() {
