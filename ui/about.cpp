@@ -10,15 +10,19 @@
 #include <QPalette>
 #include <QPushButton>
 
+#include "ui/accessible_roles.h"
 #include "ui/design_name.h"
 #include "ui/etched_line.h"
 #include "ui/icon_picture.h"
 #include "ui/pixel_font.h"
+#include "ui/screen_placement.h"
 
 using murlind::ui::Named;
 using murlind::ui::PixelFont;
 
 namespace {
+
+constexpr QPoint kDesignedPosition(203, 124);
 
 struct LabelDesign {
   const char* name;
@@ -50,6 +54,7 @@ void AddLabel(QWidget* form, const LabelDesign& design) {
 
 TForm2::TForm2(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  murlind::ui::InstallAccessibleRoles();
   Named(this, "Form2", QStringLiteral("О программе «Мурлинд»"),
         QStringLiteral("Название и версия программы, её разработчики и их адреса"));
   setWindowTitle(QStringLiteral("Автор."));
@@ -58,7 +63,7 @@ TForm2::TForm2(QWidget* parent)
   setPalette(QPalette(QColor(0xf0, 0xf0, 0xf0)));
   setFont(PixelFont("MS Sans Serif", 11));
   setFixedSize(536, 331);
-  move(203, 124);
+  move(kDesignedPosition);
   setSizeGripEnabled(false);
 
   const QString email = QString::fromUtf8(MURLIND_ABOUT_EMAIL);
@@ -75,7 +80,7 @@ TForm2::TForm2(QWidget* parent)
        QStringLiteral("Разработчики Мурлинда"), "Кто создал программу"},
       {"Label4", 24, 192, QStringLiteral("E-mail: ") + email,
        PixelFont("Times New Roman", 19, true), QColor(),
-       QStringLiteral("Электронная почта: ") + email,
+       QStringLiteral("Адрес электронной почты: ") + email,
        "Адрес электронной почты разработчиков"},
       {"Label5", 24, 232, QStringLiteral("Home Page: ") + homePage,
        PixelFont("Times New Roman", 19), QColor(0x00, 0x00, 0x80),
@@ -105,6 +110,7 @@ TForm2::TForm2(QWidget* parent)
 
 void TForm2::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  if (!event->spontaneous()) murlind::ui::PlaceAsDesigned(this, kDesignedPosition);
   BitBtn1->setFocus(Qt::OtherFocusReason);
 }
 

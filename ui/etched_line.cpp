@@ -2,10 +2,13 @@
 // Makes etched lines out of Qt's sunken frame lines.
 #include "ui/etched_line.h"
 
+#include "ui/accessible_roles.h"
+
 namespace murlind::ui {
 
 QFrame* NewEtchedLine(QWidget* parent, Qt::Orientation orientation, QRect geometry) {
   auto* line = new QFrame(parent);
+  MarkDecoration(line);
   line->setFocusPolicy(Qt::NoFocus);
   line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
   line->setFrameShadow(QFrame::Sunken);

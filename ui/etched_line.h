@@ -10,6 +10,7 @@ namespace murlind::ui {
 // A sunken line Qt draws at `geometry` inside `parent`: one pixel in the
 // palette's shadow colour beside one in its light colour, along the top edge
 // when horizontal, down the middle when vertical. Both run the whole length.
+// A screen reader is not told of it.
 QFrame* NewEtchedLine(QWidget* parent, Qt::Orientation orientation, QRect geometry);
 
 }  // namespace murlind::ui

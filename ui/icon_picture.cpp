@@ -6,10 +6,13 @@
 
 #include <utility>
 
+#include "ui/accessible_roles.h"
+
 namespace murlind::ui {
 
 IconPicture::IconPicture(QIcon icon, QSize naturalSize, QWidget* parent)
     : QWidget(parent), icon_(std::move(icon)), naturalSize_(naturalSize) {
+  InstallAccessibleRoles();
   setFocusPolicy(Qt::NoFocus);
 }
 

@@ -17,6 +17,8 @@
 #include "core/cp1251_text.h"
 #include "core/reply_engine.h"
 #include "ui/about.h"
+#include "ui/accessible_roles.h"
+#include "ui/answer_announcer.h"
 #include "ui/command_table.h"
 #include "ui/cp1251.h"
 #include "ui/design_name.h"
@@ -24,6 +26,7 @@
 #include "ui/guarded.h"
 #include "ui/ok_button.h"
 #include "ui/pixel_font.h"
+#include "ui/screen_placement.h"
 #include "ui/tool_bar.h"
 #include "ui/transcript.h"
 
@@ -35,6 +38,7 @@ namespace {
 
 constexpr int kClientWidth = 552;
 constexpr int kClientHeight = 292;
+constexpr QPoint kDesignedPosition(211, 115);
 
 }  // namespace
 
@@ -43,6 +47,7 @@ TForm1::TForm1(std::string phraseFile, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       memory_(std::move(phraseFile)) {
+  murlind::ui::InstallAccessibleRoles();
   Named(this, "Form1", "Мурлинд", "Главное окно: разговор с Мурлиндом");
   setWindowTitle(QStringLiteral("Мурлинд"));
   setFont(PixelFont("MS Sans Serif", 10));
@@ -71,7 +76,7 @@ TForm1::TForm1(std::string phraseFile, QWidget* parent)
   Memo1->AppendLine(kFirstLine);
 
   BitBtn1 = Named(new murlind::ui::OkButton(QIcon(QStringLiteral(":/ok.svg")), QStringLiteral("&OK"), client),
-                  "BitBtn1", "OK", "Отправляет фразу из поля ввода: Enter, Alt+O или O на кнопке");
+                  "BitBtn1", "ОК", "Отправляет фразу из поля ввода: Enter, Alt+O или O на кнопке");
   BitBtn1->setGeometry(488, 256, 57, 25);
   BitBtn1->setIconSize(QSize(16, 16));
   BitBtn1->setFocusPolicy(Qt::StrongFocus);
@@ -96,8 +101,10 @@ TForm1::TForm1(std::string phraseFile, QWidget* parent)
   connect(ToolBar1->ToolButton3, &QToolButton::clicked, this, Guarded(this, &TForm1::ToolButton3Click));
   connect(ToolBar1->ToolButton5, &QToolButton::clicked, this, Guarded(this, &TForm1::ToolButton5Click));
 
+  announcer_ = new murlind::ui::AnswerAnnouncer(this);
+
   setFixedSize(kClientWidth, menuHeight + kClientHeight);
-  move(211, 115);
+  move(kDesignedPosition);
 
   Form2 = new TForm2(this);
 }
@@ -147,6 +154,7 @@ void TForm1::SetVocabularyLabel(murlind::Count count) {
 
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (!event->spontaneous()) murlind::ui::PlaceAsDesigned(this, kDesignedPosition);
   if (shownBefore_) return;
   shownBefore_ = true;
   // Runs before the window reaches the screen, so a loading error is seen
@@ -185,10 +193,17 @@ void TForm1::FormShow() {
 }
 
 void TForm1::BitBtn1Click() {
+  std::string lastLine;
   murlind::Respond(
       memory_, scores_, murlind::ui::ToCp1251(Edit1->text()),
-      [this](std::string_view line) { Memo1->AppendLine(line); },
+      [this, &lastLine](std::string_view line) {
+        Memo1->AppendLine(line);
+        lastLine = line;
+      },
       [this](murlind::Count count) { SetVocabularyLabel(count); });
+  // Heard at once, wherever the focus is; an exchange cut short by an error
+  // never gets here.
+  announcer_->Announce(murlind::ui::FromCp1251(lastLine));
 }
 
 void TForm1::Help1Click() { Form2->exec(); }

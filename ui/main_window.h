@@ -16,6 +16,7 @@ class QPushButton;
 class TForm2;
 
 namespace murlind::ui {
+class AnswerAnnouncer;
 class EditBox;
 class ToolBar;
 class Transcript;
@@ -72,4 +73,5 @@ class TForm1 : public QWidget {
   murlind::ui::EditBox* Edit1;
   QPushButton* BitBtn1;
   TForm2* Form2;  // the about window, made hidden with this one
+  murlind::ui::AnswerAnnouncer* announcer_;  // speaks each answer to a screen reader
 };

@@ -42,6 +42,7 @@ struct BoxDesign {
 struct ButtonDesign {
   QMessageBox::StandardButton which;
   const char* text;
+  const char* spokenName;  // the words are English on screen, Russian to a reader
 };
 
 // Shows the box modally, the first button the default and the last one
@@ -57,6 +58,7 @@ QMessageBox::StandardButton Ask(const BoxDesign& design, std::initializer_list<B
   for (const ButtonDesign& button : buttons) {
     last = box.addButton(button.which);
     last->setText(QString::fromUtf8(button.text));
+    last->setAccessibleName(QString::fromUtf8(button.spokenName));
     last->setIcon(QIcon());
     if (!first) first = last;
   }
@@ -70,12 +72,12 @@ QMessageBox::StandardButton Ask(const BoxDesign& design, std::initializer_list<B
 
 bool AskYesNo(const QString& question) {
   return Ask({"Question", "Вопрос", QMessageBox::Warning, QStringLiteral("Warning"), question},
-             {{QMessageBox::Yes, "&Yes"}, {QMessageBox::No, "&No"}}) == QMessageBox::Yes;
+             {{QMessageBox::Yes, "&Yes", "Да"}, {QMessageBox::No, "&No", "Нет"}}) == QMessageBox::Yes;
 }
 
 void ShowConfirmation(const QString& message) {
   Ask({"Confirmation", "Сообщение", QMessageBox::NoIcon, ApplicationTitle(), message},
-      {{QMessageBox::Ok, "OK"}});
+      {{QMessageBox::Ok, "OK", "ОК"}});
 }
 
 QString WithFullStop(const QString& message) {
@@ -89,7 +91,7 @@ QString WithFullStop(const QString& message) {
 void ShowErrorBox(const QString& message) noexcept {
   try {
     Ask({"ErrorBox", "Ошибка", QMessageBox::Critical, ApplicationTitle(), WithFullStop(message)},
-        {{QMessageBox::Ok, "OK"}});
+        {{QMessageBox::Ok, "OK", "ОК"}});
   } catch (...) {
     // Nothing is left that could show it.
   }

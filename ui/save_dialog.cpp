@@ -2,10 +2,13 @@
 // The save dialog's settings and its place on the screen.
 #include "ui/save_dialog.h"
 
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QShowEvent>
 
 #include "ui/launch_handover.h"
@@ -17,13 +20,33 @@ namespace {
 // Qt's dialog measures a new name this way and, when it is too long, stays
 // open without a word.
 bool NameTooLongForItsFolder(const QFileInfo& chosen) {
+#if defined(Q_OS_WIN)
+  // Every Windows file system takes names of up to 255 UTF-16 units.
+  const long longest = 255;
+#else
   const long longest = ::pathconf(QFile::encodeName(chosen.path()).constData(), _PC_NAME_MAX);
+#endif
   return longest >= 0 && chosen.fileName().size() > longest;
+}
+
+// Qt's dialog reads and writes its history and last folder in the user's
+// QtProject.conf; the program keeps no settings, so Qt's are sent to a
+// folder that cannot exist (a path under a device file), where nothing is
+// found and nothing can be made. Done before the dialog is made, as it
+// reads them then; returns `parent`.
+QWidget* KeepQtSettingsAway(QWidget* parent) {
+  static const bool away = [] {
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+      QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null/murlind"));
+    return true;
+  }();
+  (void)away;
+  return parent;
 }
 
 }  // namespace
 
-SaveDialog::SaveDialog(QWidget* parent) : QFileDialog(parent) {
+SaveDialog::SaveDialog(QWidget* parent) : QFileDialog(KeepQtSettingsAway(parent)) {
   setObjectName(QStringLiteral("SaveDialog1"));
   setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
   setAcceptMode(QFileDialog::AcceptSave);

@@ -3,7 +3,11 @@
 #include "ui/screen_placement.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QScreen>
+
+#include <algorithm>
+#include <functional>
 
 namespace murlind::ui {
 namespace {
@@ -26,20 +30,71 @@ QMargins GuessFrame() {
   return {};
 }
 
-}  // namespace
+// Where a frame of a size goes in a free area.
+using Placement = std::function<QPoint(QSize outer, QRect free)>;
 
-void PlaceOnScreen(QWidget* window, int verticalDivisor) {
+// Moves the window's frame to where `placement` puts it, with the frame as
+// known or, before the window manager has framed it, as guessed; says
+// whether the frame was known.
+bool Place(QWidget* window, const Placement& placement) {
   const QScreen* screen = window->screen();
-  if (!screen) return;
+  if (!screen) return false;
   QMargins frame = FrameAround(window);
   const bool framed = !frame.isNull();
   if (!framed) frame = GuessFrame();
-  const QRect free = screen->availableGeometry();
-  const QSize outer = window->size().grownBy(frame);
-  const QPoint topLeft(free.x() + (free.width() - outer.width()) / 2,
-                       free.y() + (free.height() - outer.height()) / verticalDivisor);
+  const QPoint topLeft = placement(window->size().grownBy(frame), screen->availableGeometry());
   // An unframed window is placed by its inside.
   window->move(framed ? topLeft : topLeft + QPoint(frame.left(), frame.top()));
+  return framed;
+}
+
+Placement Designed(QPoint designed) {
+  return [designed](QSize outer, QRect free) { return InsideArea(designed, outer, free); };
+}
+
+// Places the window again when the window manager has framed it, once.
+class PlaceWhenFramed : public QObject {
+ public:
+  PlaceWhenFramed(QWidget* window, QPoint designed) : QObject(window), window_(window), designed_(designed) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (watched == window_ && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate) &&
+        !FrameAround(window_).isNull()) {
+      window_->removeEventFilter(this);
+      Place(window_, Designed(designed_));
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  QPoint designed_;
+};
+
+}  // namespace
+
+QPoint InsideArea(QPoint wanted, QSize outer, QRect free) {
+  const int x = std::max(free.left(), std::min(wanted.x(), free.left() + free.width() - outer.width()));
+  const int y = std::max(free.top(), std::min(wanted.y(), free.top() + free.height() - outer.height()));
+  return {x, y};
+}
+
+void PlaceOnScreen(QWidget* window, int verticalDivisor) {
+  Q_ASSERT(verticalDivisor > 0);
+  Place(window, [verticalDivisor](QSize outer, QRect free) {
+    const QPoint wanted(free.x() + (free.width() - outer.width()) / 2,
+                        free.y() + (free.height() - outer.height()) / verticalDivisor);
+    return InsideArea(wanted, outer, free);
+  });
+}
+
+void PlaceAsDesigned(QWidget* window, QPoint designed) {
+  if (!Place(window, Designed(designed))) new PlaceWhenFramed(window, designed);
 }
 
 }  // namespace murlind::ui

@@ -1,15 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Placing a window on its screen, centred across and at a share of the height.
+// Placing windows on the screen, frame included, and keeping them inside it.
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 
 namespace murlind::ui {
 
+// The top-left corner nearest to `wanted` at which a frame of size `outer`
+// lies inside `free`: `wanted` itself when it fits there; against the free
+// area's left or top edge along a side on which it is larger than the area.
+QPoint InsideArea(QPoint wanted, QSize outer, QRect free);
+
 // Moves a window about to be shown so that its frame is centred
 // horizontally on its screen's free area and `1 / verticalDivisor` of the
-// free height left over lies above it (2 centres it). Call it from the
-// window's show event, once its size is final.
+// free height left over lies above it (2 centres it), inside that area.
+// Call it from the window's show event, once its size is final.
 void PlaceOnScreen(QWidget* window, int verticalDivisor);
+
+// Puts a window's frame at its design's screen position `designed` when it
+// fits the screen's free area there, otherwise as near to it as fits. Call it
+// from the show event; it checks again once the window manager has framed
+// the window, as only then is the frame's size known.
+void PlaceAsDesigned(QWidget* window, QPoint designed);
 
 }  // namespace murlind::ui

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QResizeEvent>
 
+#include "ui/accessible_roles.h"
 #include "ui/command_table.h"
 #include "ui/design_name.h"
 #include "ui/etched_line.h"
@@ -43,6 +44,7 @@ QToolButton* AddButton(QWidget* bar, const ButtonDesign& design) {
 }  // namespace
 
 ToolBar::ToolBar(QWidget* parent) : QWidget(parent) {
+  InstallAccessibleRoles();
   Named(this, "ToolBar1", QStringLiteral("Панель инструментов"),
         QStringLiteral("Кнопки команд окна диалога и файла с фразами и словарный запас"));
   setFocusPolicy(Qt::NoFocus);
@@ -56,7 +58,7 @@ ToolBar::ToolBar(QWidget* parent) : QWidget(parent) {
   Named(NewEtchedLine(this, Qt::Vertical, QRect(69, kButtonTop, 12, kButtonHeight)), "ToolButton4",
         QStringLiteral("Разделитель"), QStringLiteral("Черта между кнопками панели инструментов"));
   ToolButton5 = AddButton(this, {"ToolButton5", 81, ":/about.svg", kAboutCommand, false});
-  auto* gap = Named(new QWidget(this), "ToolButton6", QStringLiteral("Промежуток"),
+  auto* gap = Named(MarkDecoration(new QWidget(this)), "ToolButton6", QStringLiteral("Промежуток"),
                     QStringLiteral("Пустое место перед словарным запасом"));
   gap->setGeometry(104, kButtonTop, 8, kButtonHeight);
   gap->setFocusPolicy(Qt::NoFocus);

@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <cmath>
 
+#include "tests/ui/designed_place.h"
 #include "tests/ui/modal_script.h"
 #include "tests/ui/pixels.h"
 #include "tests/ui/window_test_main.h"
@@ -111,7 +112,8 @@ void AboutWindowTest::window() {
   }
 
   QVERIFY(ShowAndActivate(form));
-  QCOMPARE(form.pos(), QPoint(203, 124));
+  if (qgetenv("QT_SCALE_FACTOR").isEmpty()) QVERIFY(murlind::testing::FitsAtDesignedPlace(form, QPoint(203, 124)));
+  QCOMPARE(form.pos(), murlind::testing::DesignedPlace(form, QPoint(203, 124)));
   QCOMPARE(form.size(), QSize(536, 331));
 }
 
@@ -331,7 +333,7 @@ void AboutWindowTest::shownAgainStartsAfresh() {
   }
   QCOMPARE(focusAtShow, (QList<QWidget*>{button, button}));
   QCOMPARE(modalAtShow, (QList<QWidget*>{&form, &form}));
-  QCOMPARE(form.pos(), QPoint(203, 124));
+  QCOMPARE(form.pos(), murlind::testing::DesignedPlace(form, QPoint(203, 124)));
 }
 
 void AboutWindowTest::emblemAtNaturalSizeInTheCorner() {

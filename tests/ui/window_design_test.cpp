@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include "tests/ui/designed_place.h"
 #include "tests/ui/form_fixture.h"
 #include "tests/ui/pixels.h"
 #include "tests/ui/window_test_main.h"
@@ -79,7 +80,8 @@ class WindowDesignTest : public QObject {
     QCOMPARE(client->geometry(), QRect(0, menu->height(), 552, 292));
     QCOMPARE(form.minimumSize(), QSize(552, menu->height() + 292));
     QCOMPARE(form.maximumSize(), form.minimumSize());
-    QCOMPARE(form.pos(), QPoint(211, 115));
+    if (qgetenv("QT_SCALE_FACTOR").isEmpty()) QVERIFY(murlind::testing::FitsAtDesignedPlace(form, QPoint(211, 115)));
+    QCOMPARE(form.pos(), murlind::testing::DesignedPlace(form, QPoint(211, 115)));
   }
 
   void titleBarHasCloseAndMinimiseOnly() {
