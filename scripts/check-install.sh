@@ -1,6 +1,6 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# needs: desktop-file-utils appstream binutils man-db
+# needs: desktop-file-utils appstream binutils man-db file
 #
 # Installs a configured and built tree into a throw-away prefix and checks
 # what a desktop would see there: the desktop entry and the AppStream
@@ -27,13 +27,31 @@ fail() { echo "FAIL: $*" >&2; failed=1; }
 desktop=$prefix/share/applications/$app_id.desktop
 metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
 icon=$prefix/share/icons/hicolor/scalable/apps/$app_id.svg
-for f in "$desktop" "$metainfo" "$icon"; do
+completion=$prefix/share/bash-completion/completions/murlind-cli
+catalogue=$prefix/share/locale/ru/LC_MESSAGES/murlind-cli.mo
+for f in "$desktop" "$metainfo" "$icon" "$completion" "$catalogue"; do
   [ -f "$f" ] || fail "not installed: ${f#"$prefix"/}"
 done
 [ "$failed" = 0 ] || exit 1
 
 desktop-file-validate "$desktop" || fail "desktop-file-validate: ${desktop#"$prefix"/}"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate: ${metainfo#"$prefix"/}"
+# Pedantic too, but for the capitals in the id: it names the data folder
+# every user's phrases live in, and cannot change without losing them.
+pedantic=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1 | grep '^[EWIP]:' |
+  grep -v "^P: $app_id:[0-9]*: cid-contains-uppercase-letter" || true)
+[ -z "$pedantic" ] || fail "appstreamcli validate --pedantic: $pedantic"
+for size in 16 22 24 32 48 64 128 256; do
+  png=$prefix/share/icons/hicolor/${size}x$size/apps/$app_id.png
+  case $(file -b "$png" 2>/dev/null) in
+    "PNG image data, $size x $size,"*) ;;
+    *) fail "no ${size}x$size PNG icon: ${png#"$prefix"/}" ;;
+  esac
+done
+LC_ALL=C.UTF-8 LANGUAGE=ru "$prefix/bin/murlind-cli" --help | grep -q '^Мурлинд в терминале' ||
+  fail "the installed murlind-cli does not find its Russian catalogue"
+bash -c ". '$completion' && COMP_WORDS=(murlind-cli le) COMP_CWORD=1 && _murlind_cli && [ \"\${COMPREPLY[*]}\" = learn ]" ||
+  fail "the installed completion does not complete murlind-cli's commands"
 appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli validate-tree: the installed tree"
 
 # Cross-checks the validators cannot make: they look at one file at a time.
@@ -47,8 +65,13 @@ esac
 [ "$(key Icon)" = "$app_id" ] || fail "Icon is not $app_id"
 launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
 [ "$launchable" = "$app_id.desktop" ] || fail "metainfo launches '$launchable', not $app_id.desktop"
-binary=$(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$metainfo")
-[ -x "$prefix/bin/$binary" ] || fail "metainfo names binary '$binary', which is not in bin/"
+# The first binary is the launcher; murlind-cli follows it.
+binaries=$(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$metainfo")
+for b in $binaries; do
+  [ -x "$prefix/bin/$b" ] || fail "metainfo names binary '$b', which is not in bin/"
+done
+echo "$binaries" | grep -qx murlind-cli || fail "metainfo does not name murlind-cli"
+binary=$(echo "$binaries" | head -n 1)
 program=$prefix/$libexec/$binary/$binary
 [ -x "$program" ] || fail "the program is not at ${program#"$prefix"/}"
 from_bin=$(sed -n 's|^program=$(dirname -- "$self")/||p' "$prefix/bin/$binary")

@@ -50,7 +50,7 @@ deb=$(echo "$work"/murlind_*.deb)
 [[ -f $deb ]] || { echo "FAIL: no package built" >&2; exit 1; }
 
 echo "== lintian"
-lintian --fail-on error,warning --display-info "$work"/murlind_*.changes
+lintian --fail-on error,warning,info,pedantic --display-info --pedantic "$work"/murlind_*.changes
 
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }

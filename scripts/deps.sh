@@ -7,7 +7,7 @@ set -euo pipefail
 run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
-  libcli11-dev libreadline-dev
+  libcli11-dev libreadline-dev gettext
   fonts-liberation fonts-dejavu-core qt6-translations-l10n
 )
 test_packages=(
@@ -16,7 +16,7 @@ test_packages=(
   desktop-file-utils appstream xdg-user-dirs strace
   debhelper dpkg-dev fakeroot lintian binutils man-db qt6ct
   clang libclang-rt-14-dev valgrind
-  fortunes-ru g++-multilib
+  fortunes-ru g++-multilib tmux file
 )
 
 wanted=("${run_packages[@]}")
