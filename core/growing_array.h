@@ -14,7 +14,7 @@ namespace growing_block {
 // Gives a block of at least `bytes` in place of `block` (of `oldBytes`, none
 // when null), its contents kept; returns its usable size in `bytes`. On Linux
 // the pages are moved by the kernel (mremap), never copied, so that growing a
-// gigabyte costs no second gigabyte. Throws std::bad_alloc.
+// gigabyte costs no second gigabyte (Windows copies them). Throws std::bad_alloc.
 void* Grow(void* block, std::size_t oldBytes, std::size_t& bytes);
 void Free(void* block, std::size_t bytes) noexcept;
 }  // namespace growing_block

@@ -32,7 +32,15 @@ int IoCodeFromErrno(int errnum) noexcept {
     case EISDIR:
     case EROFS: return io_code::kAccessDenied;
     case ENOSPC:
-    case EDQUOT: return io_code::kDiskFull;
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return io_code::kDiskFull;
+#if defined(_WIN32)
+    // Windows refuses a file another program holds at once (its share modes
+    // and byte-range locks), where Linux would have blocked.
+    case EWOULDBLOCK: return io_code::kSharingViolation;
+#endif
     case EIO: return io_code::kDeviceError;
     default: return errnum;
   }

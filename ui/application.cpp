@@ -2,7 +2,9 @@
 // Start-up settings of the application, and its last guard against errors.
 #include "ui/application.h"
 
+#if !defined(_WIN32)
 #include <langinfo.h>
+#endif
 
 #include <QFont>
 #include <QIcon>
@@ -21,9 +23,12 @@ namespace {
 // locale asked for. A UTF-8 character type writes it right; the rest of the
 // locale stays as it is.
 void KeepCaptionsWritable() {
+  // Windows captions are UTF-16 text: nothing to keep there.
+#if !defined(_WIN32)
   const bool set = std::setlocale(LC_ALL, "") != nullptr;
   if (set && std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") != 0) return;
   if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C.utf8");
+#endif
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 // Converting between Windows-1251 bytes and Qt's text.
 #include "ui/cp1251.h"
 
-#include <QStringDecoder>
-
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+
+#include "core/cp1251_table.h"
 
 namespace murlind::ui {
 namespace {
@@ -17,17 +17,13 @@ struct Table {
   // table, because a pasted megabyte is checked character by character.
   std::array<std::uint16_t, 65536> toByte{};
 
+  // From the core's table, not Qt's codecs: those need ICU, which the
+  // Windows build has not.
   Table() {
-    QStringDecoder decoder("windows-1251");
-    if (!decoder.isValid()) qFatal("Qt has no windows-1251 decoder");
     for (int b = 0; b < 256; ++b) {
-      const char byte = static_cast<char>(b);
-      const QString decoded = decoder.decode(QByteArrayView(&byte, 1));
-      // Every byte must come back as one character, or the round trip breaks.
-      if (decoded.size() != 1 || toByte[decoded[0].unicode()] != 0)
-        qFatal("windows-1251 does not round-trip byte %d", b);
-      toUnicode[static_cast<std::size_t>(b)] = decoded[0].unicode();
-      toByte[decoded[0].unicode()] = static_cast<std::uint16_t>(b + 1);
+      const char16_t character = Cp1251Character(static_cast<unsigned char>(b));
+      toUnicode[static_cast<std::size_t>(b)] = character;
+      toByte[character] = static_cast<std::uint16_t>(b + 1);
     }
   }
 };

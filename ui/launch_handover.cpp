@@ -10,8 +10,13 @@ namespace murlind::ui {
 
 namespace {
 
+#if defined(Q_OS_WIN)
+// Windows keeps the environment as UTF-16 text.
+QString Variable(const char* name) { return qEnvironmentVariable(name); }
+#else
 // Paths are bytes, decoded as file names are.
 QString Variable(const char* name) { return QFile::decodeName(qgetenv(name)); }
+#endif
 
 }  // namespace
 
