@@ -4,12 +4,14 @@
 
 #include <cstring>
 
+#include "core/input_rule.h"
+
 namespace murlind::cli {
 
 bool NeedsEscape(std::string_view phrase) noexcept {
   if (phrase.empty() || phrase.starts_with(kEscapeMark)) return true;
   for (char c : phrase)
-    if (c == '\n' || c == '\r' || c == '\0') return true;
+    if (!KeptAsTyped(c)) return true;  // learn would change it as typing
   return false;
 }
 

@@ -2,10 +2,11 @@
 // How `export` writes a phrase that one text line cannot carry as it is,
 // and how `learn` reads it back.
 //
-// A phrase that is empty, holds a CR, LF or NUL, or begins with the mark
-// "\:" is written as the mark followed by the phrase, in which a backslash
-// is written "\\", LF "\n", CR "\r" and NUL "\0". Every other phrase is
-// written as it is.
+// A phrase that is empty, holds a control byte other than the tab (a CR, LF,
+// NUL, ...: what typing would change), or begins with the mark "\:" is
+// written as the mark followed by the phrase, in which a backslash is
+// written "\\", LF "\n", CR "\r" and NUL "\0"; the other control bytes as
+// they are. Every other phrase is written as it is.
 #pragma once
 
 #include <string>

@@ -9,6 +9,7 @@
 #include "cli/localization.h"
 #include "cli/utf8_cp1251.h"
 #include "core/input_rule.h"
+#include "core/phrase_file.h"
 
 namespace murlind::cli {
 namespace {
@@ -52,15 +53,20 @@ std::optional<BadLine> SplitPhrases(char* text, std::size_t size, Encoding encod
     in = lf ? end + 1 : size;
     if (len == 0) continue;
 
-    len = MakeOneLine(phrase, len);
     std::string_view view(phrase, len);
     if (view.starts_with(kEscapeMark)) {
       if (!DecodeExportLine(view, phrase)) {
         phrases.resize(first);
         return BadLine{lineNumber, _("after \\: a backslash without \\\\, \\n, \\r or \\0 after it")};
       }
-      // An escaped CR may not reach the phrase file either.
+      // An exported phrase comes back as the phrase file held it, control
+      // bytes and all, but for a CR, which would end its line there, and a
+      // Ctrl-Z, which would end the file's text.
       std::replace(phrase, phrase + view.size(), '\r', ' ');
+      std::replace(phrase, phrase + view.size(), phrase_file::kCtrlZ, '?');
+    } else {
+      len = MakeOneLine(phrase, len);
+      view = std::string_view(phrase, len);
     }
     phrases.push_back(view);
     out += len;

@@ -121,13 +121,14 @@ TEST_F(LearnExport, PhrasesWrittenBehindAFarCtrlZAreReportedAsUnseenByTheNextLoa
 
 TEST_F(LearnExport, ExportThenLearnIntoAnEmptyVocabularyGivesBackTheSamePhrases) {
   // Phrases a loaded file can hold that one text line cannot: a lone LF,
-  // a NUL, the escape's own mark, an empty phrase; a phrase typed twice; and
-  // the greeting's text, which only a first phrase can have.
+  // a NUL, the escape's own mark, an empty phrase, other control bytes that
+  // typing makes spaces; a phrase typed twice; and the greeting's text, which
+  // only a first phrase can have.
   const std::string file = ToCp1251("Привет!\r\nкот\r\nкот\r\n") + "a\nb\r\n" + std::string("x\0y", 3) +
-                           "\r\n\\:z\\n\r\n\r\n\n\r\nback\\slash";
+                           "\r\n\\:z\\n\r\n\r\n\n\r\nback\\slash\r\nesc\x1B[0m\x01";
   WriteFile(path_, file);
   const std::vector<std::string> phrases = PhrasesOnDisk(path_);
-  ASSERT_EQ(phrases.size(), 9u);
+  ASSERT_EQ(phrases.size(), 10u);
 
   for (const char* encoding : {"utf-8", "windows-1251"}) {
     const CliRun exported = RunCli({"-f", path_, "export", "--encoding", encoding});
@@ -136,7 +137,7 @@ TEST_F(LearnExport, ExportThenLearnIntoAnEmptyVocabularyGivesBackTheSamePhrases)
     const CliRun learned = RunCli({"-f", copy, "learn", "--encoding", encoding, "-"}, exported.out);
     ASSERT_EQ(learned.status, 0) << learned.err;
     EXPECT_EQ(PhrasesOnDisk(copy), phrases) << encoding;
-    EXPECT_EQ(learned.out, "выучено 9 новых фраз, 0 уже известны\n");
+    EXPECT_EQ(learned.out, "выучено 10 новых фраз, 0 уже известны\n");
   }
 }
 
