@@ -128,7 +128,9 @@ TEST_P(Replaced, WorksOnTheFileTheNameNowLeadsTo) {
   const ChildEnd end = worker.Wait();
   EXPECT_TRUE(end.Ok()) << "worker ended with " << end.code << ", signal " << end.signal;
   EXPECT_EQ(ReadFile(path_), c.after);
-  if (c.moment == Moment::kWhileWaiting) EXPECT_EQ(ReadFile(old_), "a\r\n") << "the replaced file must stay as it was";
+  if (c.moment == Moment::kWhileWaiting) {
+    EXPECT_EQ(ReadFile(old_), "a\r\n") << "the replaced file must stay as it was";
+  }
 }
 
 using enum Operation;

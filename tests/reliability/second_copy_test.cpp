@@ -7,9 +7,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -159,6 +162,98 @@ TEST_F(SecondCopy, APhraseTheFileRefusedIsSavedWhenTypedAgain) {
   EXPECT_EQ(ReadFile(path_), "a\r\nc\r\nb\r\nd\r\n") << "a known phrase is not written again";
   EXPECT_EQ(PhrasesOnDisk(path_), (std::vector<std::string>{"a", "c", "b", "d"}));
 }
+
+#if defined(MURLIND_CLI_PROGRAM) && defined(__x86_64__)
+// The system call a process is stopped in, as /proc/PID/syscall shows it:
+// its number and its second argument.
+bool StoppedIn(pid_t pid, long nr, long second) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long seen = -1;
+  std::string fd, arg;
+  if (!(in >> seen >> fd >> arg)) return false;
+  return seen == nr && std::stol(arg, nullptr, 16) == second;
+}
+
+// The only child of `pid`, once it has one.
+pid_t ChildOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  pid_t child = 0;
+  return in >> child ? child : 0;
+}
+#endif
+
+struct BatchCase {
+  const char* name;
+  int delayedFlock;  // which flock call of murlind-cli strace holds up: 2 lets go of the shared lock, 3 takes the exclusive one
+  friend void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BatchBeside : public ::testing::TestWithParam<BatchCase> {
+ protected:
+  TempFolder folder_{"/dev/shm"};
+  std::string path_ = folder_.File("fraz.fra");
+};
+
+// murlind-cli learn reads and decides under a shared lock, so another copy
+// may load meanwhile but not write; when another copy learned between its
+// letting go of the shared lock and taking the exclusive one (strace holds it
+// up there), it decides again: the phrase the other copy learned is known
+// and not written twice.
+TEST_P(BatchBeside, ReadsUnderASharedLockAndDecidesAgainAfterAChange) {
+#if !defined(MURLIND_CLI_PROGRAM) || !defined(__x86_64__)
+  GTEST_SKIP() << "needs murlind-cli on x86-64";
+#else
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is missing";
+  const BatchCase& c = GetParam();
+  WriteFile(path_, "a\r\n");
+  const std::string book = folder_.File("book.txt");
+  // "z" last: had the cli kept what it decided before the window learned z,
+  // z would go in twice. (Were it first, the rule that the newest phrase is
+  // learned again would learn it twice anyway.)
+  WriteFile(book, "new\nz\n");
+  const std::string inject = "flock:delay_enter=1500000:when=" + std::to_string(c.delayedFlock);
+  const pid_t tracer = ::fork();
+  if (tracer == 0) {
+    ::freopen("/dev/null", "w", stdout);
+    ::freopen("/dev/null", "w", stderr);
+    ::execlp("strace", "strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=flock", "-e",
+             ("inject=" + inject).c_str(), MURLIND_CLI_PROGRAM, "-f", path_.c_str(), "learn", book.c_str(),
+             static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  constexpr long kFlock = 73;  // x86-64
+  const long operation = c.delayedFlock == 2 ? LOCK_UN : LOCK_EX | LOCK_NB;
+  pid_t cli = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!(cli = ChildOf(tracer)) || !StoppedIn(cli, kFlock, operation)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "murlind-cli never reached the held-up flock";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const int probe = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  if (c.delayedFlock == 2) {
+    // Still deciding, under the shared lock: a reader may, a writer may not.
+    EXPECT_EQ(::flock(probe, LOCK_SH | LOCK_NB), 0);
+    ::flock(probe, LOCK_UN);
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+    PhraseMemory window(path_);
+    EXPECT_FALSE(IoErrorOf([&] { window.LoadPhrases(); })) << "the window loads while the cli decides";
+  } else {
+    PhraseMemory window(path_);
+    window.LoadPhrases();
+    EXPECT_FALSE(IoErrorOf([&] { window.LearnPhrase("z", nullptr); })) << "the window learns in between";
+  }
+  ::close(probe);
+  int status = 0;
+  ::waitpid(tracer, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadFile(path_), c.delayedFlock == 2 ? "a\r\nnew\r\nz\r\n" : "a\r\nz\r\nnew\r\n") << "each line once";
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, BatchBeside,
+                         ::testing::Values(BatchCase{"WhileItDecides", 2}, BatchCase{"BetweenItsLocks", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A copy that crashed while holding the lock does not block the file: the
 // kernel drops the lock with the process.
