@@ -2,8 +2,6 @@
 // Parsing murlind-cli's command line with CLI11 and running the command.
 #include "cli/command_line.h"
 
-#include <unistd.h>
-
 #include <charconv>
 #include <csignal>
 #include <cstring>
@@ -21,6 +19,7 @@
 #include "cli/stream_io.h"
 #include "cli/user_text.h"
 #include "core/io_error.h"
+#include "core/platform/system_calls.h"
 
 namespace murlind::cli {
 namespace {
@@ -66,13 +65,32 @@ Encoding EncodingNamed(const std::string& name) {
   return name.find("1251") != std::string::npos ? Encoding::kCp1251 : Encoding::kUtf8;
 }
 
+// CLI11's message for a bad command line, said in the user's language: its
+// few forms are recognised by their fixed words; any other stays as it is.
+std::string UsageErrorText(const std::string& said) {
+  const auto after = [&](std::string_view start) { return said.substr(start.size()); };
+  if (said.starts_with("The following argument was not expected: "))
+    return Formatted(_("unexpected argument: %s"), {after("The following argument was not expected: ")});
+  if (said.starts_with("The following arguments were not expected: "))
+    return Formatted(_("unexpected arguments: %s"), {after("The following arguments were not expected: ")});
+  if (said.ends_with(" is required") && said.find(' ') == said.size() - std::string_view(" is required").size())
+    return Formatted(_("%s is required"), {said.substr(0, said.find(' '))});
+  const std::size_t colon = said.find(": ");
+  if (colon == std::string::npos || said.find(' ') < colon) return said;
+  const std::string option = said.substr(0, colon), rest = said.substr(colon + 2);
+  if (const std::size_t notIn = rest.find(" not in {"); notIn != std::string::npos && rest.ends_with("}"))
+    return Formatted(_("%s: %s is not one of %s"), {option, rest.substr(0, notIn), rest.substr(notIn + 8)});
+  if (rest.ends_with(" missing")) return Formatted(_("%s: the value is missing"), {option});
+  return said;
+}
+
 // CLI11's own words in its help and its errors, in the user's language.
 void Translate(CLI::App& app) {
   auto formatter = app.get_formatter();
   for (const char* label : {N_("Usage"), N_("OPTIONS"), N_("SUBCOMMAND"), N_("REQUIRED"), N_("Positionals")})
     formatter->label(label, _(label));
   app.failure_message([](const CLI::App* failed, const CLI::Error& e) {
-    return std::string(e.what()) + "\n" +
+    return "murlind-cli: " + UsageErrorText(e.what()) + "\n" +
            Formatted(_("Run with %s for more information."), {failed->get_help_ptr()->get_name()}) + "\n";
   });
 }
@@ -112,8 +130,10 @@ void ReportError(const std::string& message) {
 }
 
 int Run(int argc, char** argv) {
+#if defined(SIGXFSZ)
   // Past a file-size limit a write fails with an error instead of the signal.
   std::signal(SIGXFSZ, SIG_IGN);
+#endif
   StartLocalization();
 
   CLI::App app{_("Мурлинд in a terminal: talk, learn from text files, export the vocabulary.\n"

@@ -16,7 +16,7 @@ test_packages=(
   desktop-file-utils appstream xdg-user-dirs strace
   debhelper dpkg-dev fakeroot lintian binutils man-db qt6ct
   clang libclang-rt-14-dev valgrind
-  fortunes-ru g++-multilib tmux file
+  fortunes-ru g++-multilib tmux file libc-l10n
 )
 
 wanted=("${run_packages[@]}")

@@ -28,13 +28,16 @@ using Language = std::map<std::string, std::string>;
 inline const Language kRussian{{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", "ru"}};
 inline const Language kEnglish{{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", "en"}};
 
+inline constexpr const char* kLocaleVariables[] = {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LC_NUMERIC"};
+
 // Clears every locale variable of this process, then sets `language`'s.
 inline void UseLanguage(const Language& language) {
-  for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LC_NUMERIC"}) ::unsetenv(name);
+  for (const char* name : kLocaleVariables) ::unsetenv(name);
   for (const auto& [name, value] : language) ::setenv(name.c_str(), value.c_str(), 1);
 }
 
-// Runs murlind-cli in Russian unless `env` sets the locale variables otherwise.
+// Runs murlind-cli in Russian unless `env` names a locale variable: then
+// only those it names are set (an empty LC_ALL counts as unset).
 inline CliRun RunCli(const std::vector<std::string>& args, const std::string& input = {},
                      const std::map<std::string, std::string>& env = {}) {
   TempFolder io("/dev/shm");
@@ -46,7 +49,9 @@ inline CliRun RunCli(const std::vector<std::string>& args, const std::string& in
               e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (i < 0 || o < 0 || e < 0 || ::dup2(i, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(126);
     ::unsetenv("MURLIND_CLI_CLOCK");
-    UseLanguage(kRussian);
+    bool localeGiven = false;
+    for (const char* name : kLocaleVariables) localeGiven = localeGiven || env.contains(name);
+    UseLanguage(localeGiven ? Language{} : kRussian);
     for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(MURLIND_CLI_PROGRAM)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
