@@ -3,7 +3,8 @@
 // memories, ordinary and hostile, on the synthetic and the real corpus.
 // Prints a Markdown table with the goals each row meets.
 //
-// Usage: families_bench [--phrases N] [--only TEXT] [--markdown FILE] [--engine-only yes]
+// Usage: families_bench [--phrases N] [--only TEXT] [--markdown FILE] [--engine-only yes] [--debug-plan yes]
+// (--debug-plan prints how each input's words are searched before its row).
 
 #include <algorithm>
 #include <chrono>
@@ -192,6 +193,7 @@ std::vector<Memory> Memories(std::size_t phrases) {
 }
 
 bool engineOnly = false;  // for profiling the engine: no reference runs
+bool debugPlan = false;   // each input's plan on the standard error
 
 Row Measure(const Family& family, const char* corpus, PhraseMemory& memory, reference::List& list) {
   Row row;
@@ -282,6 +284,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
     if (std::strcmp(argv[i], "--markdown") == 0) markdown = argv[i + 1];
     if (std::strcmp(argv[i], "--engine-only") == 0) engineOnly = std::strcmp(argv[i + 1], "yes") == 0;
+    if (std::strcmp(argv[i], "--debug-plan") == 0) debugPlan = std::strcmp(argv[i + 1], "yes") == 0;
   }
   std::vector<Row> rows;
   const std::string path = ScratchFolder() + "/families.fra";
@@ -302,6 +305,8 @@ int main(int argc, char** argv) {
     memory.WaitForIndexes();  // the exchanges are timed as they run once the load is done
     reference::List list = reference::List::FromMemory(memory);
     for (const Family* f : chosen) {
+      if (debugPlan)
+        std::fprintf(stderr, "plan of \"%s\" on %s:\n%s", f->name, m.name, DescribeSearch(memory, f->input()).c_str());
       rows.push_back(Measure(*f, m.name, memory, list));
       const Row& r = rows.back();
       std::fprintf(stderr, "%-45s %-28s %10.3f ms %10.1f ms %s\n", r.family.c_str(), r.corpus.c_str(), r.engine,

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/input_rule.h"
+#include "core/search/options.h"
 #include "core/search/word_search.h"
 
 namespace murlind {
@@ -63,15 +64,27 @@ void PhraseScores::Clear(std::size_t nodes) {
   listedAll_ = true;
 }
 
+namespace {
+
+// The nodes an exchange scores: every one between head and the greeting.
+NodeRange InnerNodes(const PhraseMemory& memory) {
+  return {memory.bytes(), memory.starts(), 1, *memory.head(), memory.signatures(), memory.tokens()};
+}
+
+}  // namespace
+
 void PhraseScores::Score(const PhraseMemory& memory, std::string_view input) {
   Clear(memory.size());
   if (!memory.loaded()) return;
-  const NodeIndex newest = *memory.head();
-  if (newest < 2) return;  // no node lies between head and the greeting
+  if (*memory.head() < 2) return;  // no node lies between head and the greeting
   const std::vector<ScoredWord> words = DistinctWords(input);
   listedAll_ = false;  // until the search says otherwise: it may stop part-way
-  listedAll_ = ScoreWords({memory.bytes(), memory.starts(), 1, newest, memory.signatures(), memory.tokens()}, words,
-                          {score_.get(), size_}, &listed_);
+  listedAll_ = ScoreWords(InnerNodes(memory), words, {score_.get(), size_}, &listed_);
+}
+
+std::string DescribeSearch(const PhraseMemory& memory, std::string_view input) {
+  if (!memory.loaded() || *memory.head() < 2) return "no node to search\n";
+  return search::DescribePlan(InnerNodes(memory), DistinctWords(input));
 }
 
 std::optional<NodeIndex> PhraseScores::Best() const {

@@ -49,6 +49,11 @@ class PhraseScores {
   bool listedAll_ = true;
 };
 
+// How PhraseScores::Score would search the input's words in the memory, as
+// lines of text: the way each word takes and the estimate it went by, for
+// a debug switch that shows the plan.
+std::string DescribeSearch(const PhraseMemory& memory, std::string_view input);
+
 // One exchange: echoes the input, learns it when new, and answers with the
 // oldest phrase that shares the most text with the input's words, or a random
 // one. Returns the answer's text. Throws IoError when learning fails; the echo,

@@ -31,20 +31,6 @@ struct WordAutomaton::Stream {
   std::size_t coldLeft = 0;  // the words that are not hot and have not counted for the node
 };
 
-double AutomatonPassCost(std::size_t wordBytes) { return 1 + static_cast<double>(wordBytes) / 8000; }
-
-double AutomatonCost(std::span<const ScoredWord> words) {
-  std::size_t bytes = 0;
-  for (const ScoredWord& w : words) bytes += w.word.size();
-  return AutomatonPassCost(bytes);
-}
-
-std::size_t DenseCells(std::span<const ScoredWord> words) {
-  std::size_t bytes = 0;
-  for (const ScoredWord& w : words) bytes += w.word.size();
-  return std::clamp<std::size_t>(bytes * 64, std::size_t{1} << 16, std::size_t{1} << 22);
-}
-
 WordAutomaton::WordAutomaton(std::span<const ScoredWord> words, std::size_t denseCells) {
   std::vector<const ScoredWord*> sorted;
   sorted.reserve(words.size());

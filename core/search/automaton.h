@@ -15,17 +15,6 @@
 
 namespace murlind::search {
 
-// What one automaton pass of the words costs per byte searched, in the
-// search's units (a step per byte): its tables outgrow the caches as the
-// input grows.
-double AutomatonPassCost(std::size_t wordBytes);
-// The same for these words.
-double AutomatonCost(std::span<const ScoredWord> words);
-
-// The automaton's full rows for the words: enough for every state of a
-// typical input, and never more than a fixed multiple of the input's bytes.
-std::size_t DenseCells(std::span<const ScoredWord> words);
-
 class WordAutomaton {
  public:
   // `words` are distinct and not empty. The full transition table gets at

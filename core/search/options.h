@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "core/search/word_search.h"
 
@@ -46,5 +47,9 @@ struct Options {
 
 bool ScoreWords(const NodeRange& nodes, std::span<const ScoredWord> words, std::span<std::uint64_t> score,
                 std::vector<std::size_t>* listed, const Options& options);
+
+// How ScoreWords would search the words, as lines of text: for a debug
+// switch that shows the plan.
+std::string DescribePlan(const NodeRange& nodes, std::span<const ScoredWord> words, const Options& options = {});
 
 }  // namespace murlind::search

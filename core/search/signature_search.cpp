@@ -3,6 +3,8 @@
 // pair columns, each then checked against the node's text.
 #include "core/search/signature_search.h"
 
+#include "core/search/cost_model.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -90,106 +92,101 @@ bool Holds(std::string_view text, const Needle& needle, const char* end) {
 
 }  // namespace
 
-std::vector<SignaturePlan> PlanSignatures(const NodeRange& nodes, std::span<const ScoredWord> words, bool estimate,
-                                          double budget) {
-  const Sig& sig = *nodes.signatures;
+SignatureSampler::SignatureSampler(const NodeRange& nodes) : nodes_(nodes) {
   const Blocks blocks(nodes);
-  const std::size_t spanBlocks = blocks.b1 - blocks.b0;
-  const std::size_t samples = std::min(spanBlocks, kSampleBlocks);
-  auto sampled = [&](std::size_t s) { return blocks.b0 + s * spanBlocks / samples; };
+  b0_ = blocks.b0;
+  spanBlocks_ = blocks.b1 - blocks.b0;
+  samples_ = std::min(spanBlocks_, kSampleBlocks);
+  density_.fill(-1);
+}
 
-  // How many sampled nodes each column holds, counted for the columns the words need.
-  std::array<std::int64_t, Sig::kMarkedColumns> density;
-  density.fill(-1);
-  auto densityOf = [&](unsigned c) {
-    if (density[c] < 0) {
-      density[c] = 0;
-      for (std::size_t s = 0; s < samples; ++s) {
-        const std::uint64_t* col = sig.Column(sampled(s), c);
-        for (std::size_t w = 0; w < Sig::kBlockWords; ++w) density[c] += std::popcount(col[w]);
-      }
+std::int64_t SignatureSampler::DensityOf(unsigned column) {
+  const Sig& sig = *nodes_.signatures;
+  if (density_[column] < 0) {
+    density_[column] = 0;
+    for (std::size_t s = 0; s < samples_; ++s) {
+      const std::uint64_t* col = sig.Column(Sampled(s), column);
+      for (std::size_t w = 0; w < Sig::kBlockWords; ++w) density_[column] += std::popcount(col[w]);
     }
-    return density[c];
-  };
+  }
+  return density_[column];
+}
 
-  // What a word costs, in bytes swept: checking a candidate about as much as
-  // sweeping 300 bytes, as its text and score are out of every cache, and
-  // reading a block's columns for it about 200.
-  const double pass = static_cast<double>(std::max<std::uint64_t>(nodes.starts[nodes.last] - nodes.starts[nodes.first], 1));
-  const double scale = static_cast<double>(nodes.last - nodes.first) / static_cast<double>(samples * Sig::kBlockNodes);
-  // A long node is in every pair column, and checking it costs its length:
-  // those in the range are counted apart, not sampled, as one alone may cost
-  // more than all the others.
-  std::vector<std::size_t> longNodes;
-  for (std::size_t b = blocks.b0; b < blocks.b1 && estimate; ++b) {
+SignaturePlan SignatureSampler::Plan(const ScoredWord& w) {
+  SignaturePlan p;
+  p.word = w;
+  std::array<bool, Sig::kMarkedColumns> seen{};
+  std::vector<unsigned> cols;
+  auto add = [&](unsigned col) {
+    if (col != Sig::kNoColumn && !seen[col]) cols.push_back(col);
+    if (col != Sig::kNoColumn) seen[col] = true;
+  };
+  for (std::size_t i = 0; i < w.word.size(); ++i) {
+    add(Sig::LetterColumn(static_cast<unsigned char>(w.word[i])));
+    // A pair with a space is in no column (see PhraseSignatures).
+    if (i == 0 || w.word[i - 1] == ' ' || w.word[i] == ' ') continue;
+    const auto pair = Sig::PairColumns(static_cast<unsigned char>(w.word[i - 1]), static_cast<unsigned char>(w.word[i]));
+    add(pair.first);
+    add(pair.second);
+  }
+  p.exact = w.word.size() == 1;
+  if (cols.empty()) return p;
+  p.columnsUsed = static_cast<unsigned>(std::min<std::size_t>(cols.size(), SignaturePlan::kMaxColumns));
+  std::partial_sort(cols.begin(), cols.begin() + p.columnsUsed, cols.end(),
+                    [&](unsigned a, unsigned b) { return DensityOf(a) < DensityOf(b); });
+  std::copy_n(cols.begin(), p.columnsUsed, p.columns.begin());
+  // The unused columns repeat the rarest, so every word ANDs four.
+  std::fill(p.columns.begin() + p.columnsUsed, p.columns.end(), p.columns[0]);
+  return p;
+}
+
+const std::vector<std::size_t>& SignatureSampler::LongNodes() {
+  if (longListed_) return longNodes_;
+  longListed_ = true;
+  const Sig& sig = *nodes_.signatures;
+  const Blocks blocks(nodes_);
+  for (std::size_t b = blocks.b0; b < blocks.b1; ++b) {
     const std::uint64_t* longs = sig.Column(b, Sig::kLong);
     for (std::size_t w = 0; w < Sig::kBlockWords; ++w)
       for (std::uint64_t m = longs[w] & blocks.Range(b, w); m != 0; m &= m - 1)
-        longNodes.push_back(b * Sig::kBlockNodes + w * 64 + static_cast<unsigned>(std::countr_zero(m)));
+        longNodes_.push_back(b * Sig::kBlockNodes + w * 64 + static_cast<unsigned>(std::countr_zero(m)));
   }
+  return longNodes_;
+}
+
+double SignatureSampler::Passes(const SignaturePlan& p) {
+  if (p.columnsUsed == 0) return std::numeric_limits<double>::infinity();
+  const Sig& sig = *nodes_.signatures;
+  std::uint64_t found = 0;
+  for (std::size_t s = 0; s < samples_; ++s) {
+    const std::size_t b = Sampled(s);
+    const std::uint64_t *c0 = sig.Column(b, p.columns[0]), *c1 = sig.Column(b, p.columns[1]),
+                        *c2 = sig.Column(b, p.columns[2]), *c3 = sig.Column(b, p.columns[3]),
+                        *same = sig.Column(b, Sig::kSameAsPrevious), *longs = sig.Column(b, Sig::kLong);
+    for (std::size_t j = 0; j < Sig::kBlockWords; ++j)
+      found += static_cast<std::uint64_t>(std::popcount(c0[j] & c1[j] & c2[j] & c3[j] & ~same[j] & ~longs[j]));
+  }
+  // A long node is in every pair column, and checking it costs its length:
+  // those in the range are counted apart, not sampled, as one alone may cost
+  // more than all the others.
   auto bitOf = [&](unsigned column, std::size_t n) {
     return (sig.Column(n / Sig::kBlockNodes, column)[n % Sig::kBlockNodes / 64] >> (n % 64)) & 1;
   };
-  std::vector<SignaturePlan> plans;
-  plans.reserve(words.size());
-  std::vector<unsigned> cols;
-  double spent = 0;
-  for (const ScoredWord& w : words) {
-    SignaturePlan& p = plans.emplace_back();
-    p.word = w;
-    if (spent > budget) {
-      p.passes = std::numeric_limits<double>::infinity();
-      continue;
-    }
-    std::array<bool, Sig::kMarkedColumns> seen{};
-    cols.clear();
-    auto add = [&](unsigned col) {
-      if (col != Sig::kNoColumn && !seen[col]) cols.push_back(col);
-      if (col != Sig::kNoColumn) seen[col] = true;
-    };
-    for (std::size_t i = 0; i < w.word.size(); ++i) {
-      add(Sig::LetterColumn(static_cast<unsigned char>(w.word[i])));
-      // A pair with a space is in no column (see PhraseSignatures).
-      if (i == 0 || w.word[i - 1] == ' ' || w.word[i] == ' ') continue;
-      const auto pair = Sig::PairColumns(static_cast<unsigned char>(w.word[i - 1]), static_cast<unsigned char>(w.word[i]));
-      add(pair.first);
-      add(pair.second);
-    }
-    p.exact = w.word.size() == 1;
-    if (cols.empty()) {
-      p.passes = std::numeric_limits<double>::infinity();
-      continue;
-    }
-    p.k = static_cast<unsigned>(std::min<std::size_t>(cols.size(), SignaturePlan::kMaxColumns));
-    std::partial_sort(cols.begin(), cols.begin() + p.k, cols.end(),
-                      [&](unsigned a, unsigned b) { return densityOf(a) < densityOf(b); });
-    std::copy_n(cols.begin(), p.k, p.columns.begin());
-    // The unused columns repeat the rarest, so every word ANDs four.
-    std::fill(p.columns.begin() + p.k, p.columns.end(), p.columns[0]);
-    if (!estimate) continue;
-    std::uint64_t found = 0;
-    for (std::size_t s = 0; s < samples; ++s) {
-      const std::size_t b = sampled(s);
-      const std::uint64_t *c0 = sig.Column(b, p.columns[0]), *c1 = sig.Column(b, p.columns[1]),
-                          *c2 = sig.Column(b, p.columns[2]), *c3 = sig.Column(b, p.columns[3]),
-                          *same = sig.Column(b, Sig::kSameAsPrevious);
-      const std::uint64_t* longs = sig.Column(b, Sig::kLong);
-      for (std::size_t j = 0; j < Sig::kBlockWords; ++j)
-        found += static_cast<std::uint64_t>(std::popcount(c0[j] & c1[j] & c2[j] & c3[j] & ~same[j] & ~longs[j]));
-    }
-    double longBytes = 0;
-    for (std::size_t n : longNodes) {
-      if (bitOf(p.columns[0], n) & bitOf(p.columns[1], n) & bitOf(p.columns[2], n) & bitOf(p.columns[3], n) &
-          ~bitOf(Sig::kSameAsPrevious, n))
-        longBytes += static_cast<double>(nodes.starts[n + 1] - nodes.starts[n]);
-    }
-    // A one-byte word's nodes are only added to, in order, which costs far less.
-    p.passes = (static_cast<double>(found) * scale * (p.exact ? 10 : 300) + static_cast<double>(spanBlocks) * 200 +
-                (p.exact ? 0 : longBytes)) /
-               pass;
-    spent += p.passes;
+  double longBytes = 0;
+  for (std::size_t n : LongNodes()) {
+    if (bitOf(p.columns[0], n) & bitOf(p.columns[1], n) & bitOf(p.columns[2], n) & bitOf(p.columns[3], n) &
+        ~bitOf(Sig::kSameAsPrevious, n))
+      longBytes += static_cast<double>(nodes_.starts[n + 1] - nodes_.starts[n]);
   }
-  return plans;
+  const double pass =
+      static_cast<double>(std::max<std::uint64_t>(nodes_.starts[nodes_.last] - nodes_.starts[nodes_.first], 1));
+  const double scale =
+      static_cast<double>(nodes_.last - nodes_.first) / static_cast<double>(samples_ * Sig::kBlockNodes);
+  // A one-byte word's nodes are only added to, in order, which costs far less.
+  const double perCandidate = p.exact ? cost::kLetterCandidateBytes : cost::kSignatureCandidateBytes;
+  return (static_cast<double>(found) * scale * perCandidate +
+          static_cast<double>(spanBlocks_) * cost::kSignatureBlockBytes + (p.exact ? 0 : longBytes)) /
+         pass;
 }
 
 void ScoreSignatures(const NodeRange& nodes, std::span<SignaturePlan> plans, ScoreSink& sink) {
@@ -198,7 +195,7 @@ void ScoreSignatures(const NodeRange& nodes, std::span<SignaturePlan> plans, Sco
   const char* bytes = nodes.bytes.data();
   const char* const end = bytes + nodes.bytes.size();
   const std::uint64_t* starts = nodes.starts.data();
-  for (SignaturePlan& p : plans) p.carry = 0;
+  for (SignaturePlan& p : plans) p.belowHolds = 0;
 
   // Block by block, so that the block's columns and texts are read from
   // memory once for all words.
@@ -226,15 +223,15 @@ void ScoreSignatures(const NodeRange& nodes, std::span<SignaturePlan> plans, Sco
         candidates[j] = c0[j] & c1[j] & c2[j] & c3[j] & range[j] & ~repeat[j];
         any |= candidates[j];
       }
-      if (any == 0 && (!repeats || p.carry == 0)) {
-        p.carry = 0;
+      if (any == 0 && (!repeats || p.belowHolds == 0)) {
+        p.belowHolds = 0;
         continue;
       }
       if (p.exact) {
         // Every candidate holds the word; the scores are near one another.
         for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
-          const std::uint64_t h = repeats ? Sig::FillRepeats(candidates[j], repeat[j], p.carry) : candidates[j];
-          p.carry = h >> 63;
+          const std::uint64_t h = repeats ? Sig::FillRepeats(candidates[j], repeat[j], p.belowHolds) : candidates[j];
+          p.belowHolds = h >> 63;
           sink.AddMask(base + j * 64, h, p.word.weight);
         }
         continue;
@@ -257,13 +254,13 @@ void ScoreSignatures(const NodeRange& nodes, std::span<SignaturePlan> plans, Sco
         if (Holds({bytes + starts[n], starts[n + 1] - starts[n]}, needle, end))
           holds[list[t] / 64] |= std::uint64_t{1} << (list[t] % 64);
       }
-      if (repeats || p.carry != 0) {
+      if (repeats || p.belowHolds != 0) {
         for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
-          holds[j] = Sig::FillRepeats(holds[j], repeat[j], p.carry);
-          p.carry = holds[j] >> 63;
+          holds[j] = Sig::FillRepeats(holds[j], repeat[j], p.belowHolds);
+          p.belowHolds = holds[j] >> 63;
         }
       } else {
-        p.carry = holds[Sig::kBlockWords - 1] >> 63;
+        p.belowHolds = holds[Sig::kBlockWords - 1] >> 63;
       }
       // Few nodes that hold it lie apart, their scores in no cache; many lie
       // close, and their scores come in order.

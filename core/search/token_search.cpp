@@ -7,22 +7,11 @@
 #include <cstdint>
 #include <utility>
 
-#include "core/search/phrase_signatures.h"
+#include "core/search/automaton.h"
+#include "core/search/cost_model.h"
 
 namespace murlind::search {
 namespace {
-
-// Costs in automaton steps over a byte, as the rest of the search counts them.
-constexpr double kHolder = 2.5;  // one holder decoded and added to
-constexpr double kToken = 40;    // reaching a token's code
-
-// One word's tokens, and what walking their holders costs.
-struct TokenWord {
-  ScoredWord word;
-  std::size_t at = 0;  // its place among the words
-  std::vector<std::uint32_t> tokens;
-  double cost = 0;
-};
 
 // Where a token's walk has got to: its next holder, or none.
 struct Cursor {
@@ -41,6 +30,8 @@ struct Cursor {
 // decoded once, however many words it holds, and then each word's tokens
 // are read from there; a node holding several tokens of a word is told by
 // its bit in `seen`, cleared again after the word.
+}  // namespace
+
 void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::size_t first, std::size_t last,
                 ScoreSink& sink) {
   constexpr std::size_t kBlockNodes = 262144;
@@ -82,8 +73,7 @@ void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::
   // in 32 bits, small enough to stay in the core's cache, then adds them to
   // the scores at once; it gives the list up at the start rather than on
   // the way. Any other walk adds straight to the scores, listing while it can.
-  constexpr double kLocalVisits = 2;
-  bool local = visits >= kLocalVisits * static_cast<double>(last - first) && total <= UINT32_MAX;
+    bool local = visits >= cost::kLocalVisitsPerNode * static_cast<double>(last - first) && total <= UINT32_MAX;
   if (local && sink.listing && holders > sink.mostListed - std::min(sink.mostListed, sink.listed->size()))
     sink.listing = false;
   local = local && !sink.listing;
@@ -148,97 +138,23 @@ void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::
   }
 }
 
-}  // namespace
-
-std::vector<ScoredWord> ScoreTokens(const TokenIndex& index, const NodeRange& nodes, std::span<const ScoredWord> words,
-                                    bool all, ScoreSink& sink, std::span<const double> bytesCost) {
-  std::vector<ScoredWord> rest;
-  // A one-letter word is exactly its letter's column, where the range has
-  // signatures: cheaper than any walk of holders.
-  std::vector<ScoredWord> searched;
-  std::vector<std::size_t> at;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const ScoredWord& w = words[i];
-    const bool letter = w.word.size() == 1 &&
-                        PhraseSignatures::LetterColumn(static_cast<unsigned char>(w.word[0])) != PhraseSignatures::kNoColumn;
-    if (letter && nodes.signatures && !all) {
-      rest.push_back(w);
-    } else {
-      searched.push_back(w);
-      at.push_back(i);
-    }
-  }
-  if (searched.empty()) return rest;
-  // A few words the signatures find for less than one pass over the
-  // distinct tokens, as words in no phrase, skip the tokens altogether.
-  if (!all && !bytesCost.empty()) {
-    double signatures = 0;
-    for (const std::size_t i : at) signatures += bytesCost[i];
-    if (signatures <= static_cast<double>(index.dictionary().size()) * AutomatonCost(searched)) {
-      rest.insert(rest.end(), searched.begin(), searched.end());
-      return rest;
-    }
-  }
-
+std::vector<TokenWord> FindTokens(const TokenIndex& index, std::span<const ScoredWord> words) {
   // Every word in the tokens at once, each told apart by its number plus one
   // as its weight (a weight of 0 would mark no word).
-  std::vector<ScoredWord> numbered(searched.size());
-  for (std::size_t i = 0; i < searched.size(); ++i) numbered[i] = {searched[i].word, i + 1};
+  std::vector<ScoredWord> numbered(words.size());
+  for (std::size_t i = 0; i < words.size(); ++i) numbered[i] = {words[i].word, i + 1};
   std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
-  {
-    const WordAutomaton automaton(numbered, DenseCells(numbered));
-    WordHits hits{&found};
-    automaton.Score(index.dictionary(), index.tokenStarts().data(), 0, index.tokens(), hits);
-  }
-  std::vector<TokenWord> tokenWords(searched.size());
-  for (std::size_t i = 0; i < searched.size(); ++i) tokenWords[i] = {searched[i], at[i], {}, 0};
+  const WordAutomaton automaton(numbered, cost::DenseCells(numbered));
+  WordHits hits{&found};
+  automaton.Score(index.dictionary(), index.tokenStarts().data(), 0, index.tokens(), hits);
+  std::vector<TokenWord> tokenWords(words.size());
+  for (std::size_t i = 0; i < words.size(); ++i) tokenWords[i].word = words[i];
   for (const auto& [token, word] : found) {
     TokenWord& w = tokenWords[word - 1];
     w.tokens.push_back(token);
-    w.cost += kToken + kHolder * index.Holders(token);
+    w.cost += cost::kToken + cost::kHolder * index.Holders(token);
   }
-  found = {};
-  std::erase_if(tokenWords, [](const TokenWord& w) { return w.tokens.empty(); });  // in no phrase of the range
-
-  if (!all && !bytesCost.empty()) {
-    // A word the bytes' search finds for less, as in a memory of repeats, goes there.
-    std::erase_if(tokenWords, [&](const TokenWord& w) {
-      if (bytesCost[w.at] >= w.cost) return false;
-      rest.push_back(w.word);
-      return true;
-    });
-  }
-  if (!all) {
-    // The dearest words go to the search of the bytes when that costs less:
-    // once it runs, every further word costs it little more.
-    std::sort(tokenWords.begin(), tokenWords.end(), [](const TokenWord& a, const TokenWord& b) { return a.cost > b.cost; });
-    const double bytes = static_cast<double>(nodes.starts[nodes.last] - nodes.starts[nodes.first]);
-    double walk = 0;
-    for (const TokenWord& w : tokenWords) walk += w.cost;
-    double best = walk;
-    // A word searched in the bytes is still found in each node holding it,
-    // which costs about half its walk of the holders: only words whose
-    // tokens share many nodes gain by the move. (The letters left for the
-    // signatures cost next to nothing.)
-    std::size_t moved = 0, restBytes = 0;
-    double movedWalk = 0;
-    for (std::size_t k = 0; k < tokenWords.size(); ++k) {
-      walk -= tokenWords[k].cost;
-      movedWalk += tokenWords[k].cost;
-      restBytes += tokenWords[k].word.word.size();
-      // At most all of the moved words in one automaton pass.
-      const double restCost = bytes * AutomatonPassCost(restBytes) + movedWalk / 2;
-      if (walk + restCost < best) {
-        best = walk + restCost;
-        moved = k + 1;
-      }
-    }
-    for (std::size_t k = 0; k < moved; ++k) rest.push_back(tokenWords[k].word);
-    tokenWords.erase(tokenWords.begin(), tokenWords.begin() + static_cast<std::ptrdiff_t>(moved));
-  }
-
-  AddHolders(index, tokenWords, nodes.first, nodes.last, sink);
-  return rest;
+  return tokenWords;
 }
 
 }  // namespace murlind::search

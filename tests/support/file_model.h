@@ -57,7 +57,9 @@ inline std::string OneLine(std::string_view typed) {
     } else if (typed[i] == '\r' || typed[i] == '\n') {
       line += ' ';
     } else {
-      line += typed[i] == kCtrlZ ? '?' : typed[i];
+      // Ctrl-Z shows as a question mark, the other control bytes but the tab as spaces.
+      const bool control = static_cast<unsigned char>(typed[i]) < 0x20 && typed[i] != '\t';
+      line += typed[i] == kCtrlZ ? '?' : control ? ' ' : typed[i];
     }
   }
   return line;
