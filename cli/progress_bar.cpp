@@ -3,19 +3,34 @@
 // again after the terminal's width changes.
 #include "cli/progress_bar.h"
 
+#if defined(_WIN32)
+#include "cli/console_win32.h"
+#else
 #include <sys/ioctl.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
 
 #include "cli/localization.h"
 #include "cli/user_text.h"
+#include "core/platform/system_calls.h"
 
 namespace murlind::cli {
 namespace {
 
 volatile std::sig_atomic_t resized = 0;
+
+#if defined(_WIN32)
+
+// A Windows console sends no signal when it is resized: the bar keeps the
+// width the console had when it started.
+int TerminalColumns(int fd) { return console::Columns(fd); }
+void WatchResizes() {}
+void StopWatchingResizes() {}
+
+#else
+
 struct sigaction previousHandler {};
 int barsWatching = 0;  // bars alive on a terminal: one handler for them all
 
@@ -41,6 +56,8 @@ void StopWatchingResizes() {
   if (--barsWatching > 0) return;
   ::sigaction(SIGWINCH, &previousHandler, nullptr);
 }
+
+#endif
 
 std::string Cut(const std::string& utf8, int characters) {
   std::size_t end = 0;
@@ -73,8 +90,8 @@ std::string BarText(const BarState& state, int columns) {
   const std::string tails[] = {"  " + counts + (rate.empty() ? "" : ", " + rate), "  " + counts, ""};
   constexpr int kMostCells = 24, kFewestCells = 8;
   for (const std::string& tail : tails) {
-    const int fixed = CharacterCount(state.stage) + 3 + CharacterCount(percent) + CharacterCount(tail);  // " [" "] "
-    const int cells = std::min(kMostCells, room - fixed - 1);
+    const int fixed = CharacterCount(state.stage) + 4 + CharacterCount(percent) + CharacterCount(tail);  // " [" "] "
+    const int cells = std::min(kMostCells, room - fixed);
     if (cells < kFewestCells && !tail.empty()) continue;
     if (cells < kFewestCells) break;
     const int filled = static_cast<int>(part * cells);
@@ -85,7 +102,7 @@ std::string BarText(const BarState& state, int columns) {
   return Cut(state.stage + " " + percent, room);
 }
 
-ProgressBar::ProgressBar(int fd) : fd_(fd), shown_(::isatty(fd) == 1), start_(Clock::now()), last_(start_) {
+ProgressBar::ProgressBar(int fd) : fd_(fd), shown_(os::isatty(fd) == 1), start_(Clock::now()), last_(start_) {
   if (!shown_) return;
   WatchResizes();
   resized = 0;
@@ -127,7 +144,7 @@ void ProgressBar::Draw(const std::string& text) {
   out += "\x1B[J" + text;
   drawnWidth_ = CharacterCount(text);
   // A bar that cannot be drawn is not worth an error.
-  [[maybe_unused]] const ssize_t ignored = ::write(fd_, out.data(), out.size());
+  [[maybe_unused]] const ssize_t ignored = os::write(fd_, out.data(), out.size());
 }
 
 void ProgressBar::Clear() {
