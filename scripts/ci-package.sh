@@ -67,6 +67,16 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6svg6 qt6-qpa-plugins fonts-liberation qt6-translations-l10n libqt6widgets6; do
   [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[[ $recommends == *qt6-wayland* ]] || fail "Recommends lacks qt6-wayland: $recommends"
+for size in 16 22 24 32 48 64 128 256; do
+  [[ -f $work/unpacked/usr/share/icons/hicolor/${size}x$size/apps/org.murlind.Murlind.png ]] ||
+    fail "no ${size}x$size icon in the package"
+done
+for file in usr/bin/murlind-cli usr/share/bash-completion/completions/murlind-cli \
+  usr/share/locale/ru/LC_MESSAGES/murlind-cli.mo; do
+  [[ -e $work/unpacked/$file ]] || fail "the package lacks /$file"
+done
 [[ $failed == 0 ]] || exit 1
 
 echo "== install"
@@ -94,6 +104,12 @@ env XDG_DATA_HOME="$work/not-a-folder" HOME="$home" "${under_x[@]}" "$0" --start
   failed=1
 grep -q "Cannot create folder $work/not-a-folder/org.murlind.Murlind: Not a directory" "$work/log" ||
   fail "the launcher did not say why: $(cat "$work/log")"
+
+echo "== in a terminal"
+[[ $(murlind --version) == "murlind 1.0" ]] || fail "murlind --version: $(murlind --version 2>&1)"
+LANG=C.UTF-8 murlind --help | grep -q '^Usage: murlind' || fail "murlind --help does not answer in the terminal"
+LC_ALL=C.UTF-8 LANGUAGE=ru murlind-cli --help | grep -q '^Мурлинд в терминале' ||
+  fail "the installed murlind-cli does not speak Russian"
 
 echo "== remove"
 "${sudo[@]}" apt-get remove -y -q --purge murlind
