@@ -24,9 +24,11 @@ namespace murlind::ui {
 // draws its whole text on every change and every blink of the cursor, which
 // freezes the window once a few megabytes are pasted. This one lays out only
 // the characters on view. It has no length cap, and what arrives is kept as
-// typed_text.h says (a line break becomes a space, Ctrl-Z and a character
-// Windows-1251 cannot hold "?") at once, so what the user sees is what gets
-// learned.
+// typed_text.h says (a line break or another control character but the tab
+// becomes a space, Ctrl-Z and a character Windows-1251 cannot hold "?") at
+// once, so what the user sees is what gets learned. Its undo history takes
+// the steps Qt's box takes and holds a capped number of bytes
+// (edit_box_history.h).
 class EditBox : public QWidget {
   Q_OBJECT
 
