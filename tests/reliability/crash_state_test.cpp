@@ -339,6 +339,7 @@ TEST_P(CrashState, EveryStateLoadsOldOrNewAndTheNextOperationIsWhole) {
   std::cout << "[ crash states ] " << c.name << ": " << ops.size() << " file operations, " << syncs << " syncs, "
             << states.size() << " states\n";
   checked_[NameOf(c.operation)] += static_cast<int>(states.size());
+  RecordProperty("crash_states", static_cast<int>(states.size()));
 }
 
 const std::string kLines = "a\r\nb\r\n";

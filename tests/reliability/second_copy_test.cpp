@@ -216,6 +216,9 @@ TEST_P(BatchBeside, ReadsUnderASharedLockAndDecidesAgainAfterAChange) {
   if (tracer == 0) {
     ::freopen("/dev/null", "w", stdout);
     ::freopen("/dev/null", "w", stderr);
+    // A sanitizer build's leak check cannot run under a tracer.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
     ::execlp("strace", "strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=flock", "-e",
              ("inject=" + inject).c_str(), MURLIND_CLI_PROGRAM, "-f", path_.c_str(), "learn", book.c_str(),
              static_cast<char*>(nullptr));
