@@ -26,6 +26,7 @@ cat >"$program" <<'EOF'
   pwd
   echo "failure=${MURLIND_LAUNCHER_FAILURE-<unset>}"
   echo "save=${MURLIND_FIRST_SAVE_FOLDER-<unset>}"
+  echo "data=${MURLIND_DATA_FOLDER-<unset>}"
   printf '[%s]\n' "$@"
 } >"$STUB_LOG"
 # As the real program would, once the first phrase is learned.
@@ -84,7 +85,8 @@ run() {
   [ "$(line 1)" = "$want" ] || fail "started in '$(line 1)', want '$want'"
   [ "$(line 2)" = "failure=<unset>" ] || fail "handed over a failure: $(line 2)"
   [ "$(line 3)" = "save=$save" ] || fail "first save folder: $(line 3), want $save"
-  [ "$(tail -n +4 "$log")" = "$(printf '[%s]\n' "$@")" ] || fail "arguments not passed on unchanged"
+  [ "$(line 4)" = "data=1" ] || fail "did not hand over the checked data folder: $(line 4)"
+  [ "$(tail -n +5 "$log")" = "$(printf '[%s]\n' "$@")" ] || fail "arguments not passed on unchanged"
   [ -f "$want/fraz.fra" ] && [ ! -s "$want/fraz.fra" ] || fail "no empty phrase file made"
   mode=$(stat -c %a "$want")
   [ "$mode" = 700 ] || fail "folder mode $mode, want 700"
@@ -163,6 +165,7 @@ refused() {
   started || return
   [ "$(line 1)" = / ] || fail "started in '$(line 1)', not where the launcher was started"
   [ "$(line 2)" = "failure=$4" ] || fail "handed over '$(line 2)', want 'failure=$4'"
+  [ "$(line 4)" = "data=<unset>" ] || fail "handed over a data folder it refused: $(line 4)"
   grep -qxF "murlind: $4" "$work/stderr-$case_name" || fail "standard error: $(cat "$work/stderr-$case_name")"
 }
 

@@ -61,7 +61,7 @@ EOF
 esac
 
 # Only this script hands these over; none may come from elsewhere.
-unset MURLIND_LAUNCHER_FAILURE MURLIND_FIRST_SAVE_FOLDER
+unset MURLIND_LAUNCHER_FAILURE MURLIND_FIRST_SAVE_FOLDER MURLIND_DATA_FOLDER
 
 # Started from the menu nobody reads standard error, so the program itself
 # shows the failure in its error box and ends.
@@ -134,4 +134,8 @@ if [ -n "$documents" ]; then
   export MURLIND_FIRST_SAVE_FOLDER
 fi
 
+# The folder is checked: the program refuses a link in the phrase file's
+# place from now on too (O_NOFOLLOW).
+MURLIND_DATA_FOLDER=1
+export MURLIND_DATA_FOLDER
 exec "$program" "$@"

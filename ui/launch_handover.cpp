@@ -28,4 +28,6 @@ bool ReportLauncherFailure() {
 
 QString FirstSaveFolder() { return Variable(kFirstSaveFolderVariable); }
 
+bool StartedInDataFolder() { return qEnvironmentVariableIsSet(kDataFolderVariable); }
+
 }  // namespace murlind::ui

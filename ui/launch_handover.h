@@ -13,6 +13,8 @@ namespace murlind::ui {
 inline constexpr char kLauncherFailureVariable[] = "MURLIND_LAUNCHER_FAILURE";
 // The folder the first save dialog opens in: the user's documents.
 inline constexpr char kFirstSaveFolderVariable[] = "MURLIND_FIRST_SAVE_FOLDER";
+// Set when the program starts in the data folder the launcher checked.
+inline constexpr char kDataFolderVariable[] = "MURLIND_DATA_FOLDER";
 
 // When the launcher handed over a failure: shows it in the error box and
 // returns true, and the program ends instead of opening its window.
@@ -21,5 +23,8 @@ bool ReportLauncherFailure();
 // The folder the first save dialog opens in; empty when the program was not
 // started by the launcher.
 QString FirstSaveFolder();
+
+// True when the launcher started the program in the user's data folder.
+bool StartedInDataFolder();
 
 }  // namespace murlind::ui

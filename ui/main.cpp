@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
   if (murlind::ui::ReportLauncherFailure()) return EXIT_FAILURE;
   // The memory holds the start-up folder open: the phrase file stays the one
   // in it for the whole run, whatever the folder is called later.
-  TForm1 Form1(murlind::kPhraseFileName);
+  TForm1 Form1(murlind::kPhraseFileName,
+               murlind::ui::StartedInDataFolder() ? murlind::Links::kRefuse : murlind::Links::kFollow);
   Form1.show();
   return application.exec();
 }

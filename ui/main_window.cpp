@@ -42,11 +42,11 @@ constexpr QPoint kDesignedPosition(211, 115);
 
 }  // namespace
 
-TForm1::TForm1(std::string phraseFile, QWidget* parent)
+TForm1::TForm1(std::string phraseFile, murlind::Links links, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      memory_(std::move(phraseFile)) {
+      memory_(murlind::OpenFolderOf(phraseFile, links)) {
   murlind::ui::InstallAccessibleRoles();
   Named(this, "Form1", "Мурлинд", "Главное окно: разговор с Мурлиндом");
   setWindowTitle(QStringLiteral("Мурлинд"));

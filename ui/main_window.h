@@ -29,8 +29,11 @@ class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
-  // `phraseFile` is the phrase file's path; its folder is held open for the whole run.
-  explicit TForm1(std::string phraseFile, QWidget* parent = nullptr);
+  // `phraseFile` is the phrase file's path; its folder is held open for the
+  // whole run. `links`: kRefuse in a data folder the launcher chose, where a
+  // link in the phrase file's place could only have been planted.
+  explicit TForm1(std::string phraseFile, murlind::Links links = murlind::Links::kFollow,
+                  QWidget* parent = nullptr);
   ~TForm1() override;
 
  protected:
