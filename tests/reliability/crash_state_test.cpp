@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every state a crash could leave in the middle of a learn, a batch learn or
 // an erase, rebuilt from the file operations each one made: every state loads
-// as the old phrases or as the old and all the new ones, and the next learn,
-// batch learn or erase leaves a whole file behind.
+// as the old phrases or as the old and all the new ones (the new ones once
+// the operation had returned), and the next learn, batch learn or erase
+// leaves a whole file behind.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,10 +39,11 @@ const std::string kFile = "fraz.fra";
 // The files of the folder as a crash leaves them: name to bytes.
 using Files = std::map<std::string, std::string>;
 
-// One change to the folder's files, as the phrase-file code made it.
+// One change to the folder's files, as the phrase-file code made it, or a
+// sync that made earlier changes durable.
 struct Op {
   file_calls::Change::Kind kind;
-  std::string name;  // the file changed, or created or removed
+  std::string name;  // the file changed, created, removed or synced; a sync of the folder's entries: empty
   std::string data;
   std::int64_t offset = 0;
 };
@@ -72,7 +74,14 @@ class OpRecorder {
   void Record(const file_calls::Change& change) {
     using Kind = file_calls::Change::Kind;
     switch (change.kind) {
-      case Kind::kSync: ++syncs_; return;  // a crash after it leaves what before it
+      case Kind::kSync:
+        ++syncs_;
+        if (change.folder >= 0 && PathOf(change.folder) == folder_.string()) {
+          ops_.push_back({change.kind, {}, {}, 0});
+        } else if (const std::string name = NameIn(PathOf(change.fd)); !name.empty()) {
+          ops_.push_back({change.kind, name, {}, 0});
+        }
+        return;
       case Kind::kOpenCreating:
       case Kind::kUnlink:
         if (PathOf(change.folder) == folder_.string()) ops_.push_back({change.kind, std::string(change.name), {}, 0});
@@ -95,8 +104,11 @@ void Apply(Files& files, const Op& op) {
   switch (op.kind) {
     case Kind::kOpenCreating: files.try_emplace(op.name); break;
     case Kind::kUnlink: files.erase(op.name); break;
-    case Kind::kTruncate: files[op.name].resize(static_cast<std::size_t>(op.offset), '\0'); break;
+    case Kind::kTruncate:
+      if (files.contains(op.name)) files[op.name].resize(static_cast<std::size_t>(op.offset), '\0');
+      break;
     case Kind::kWrite: {
+      if (!files.contains(op.name)) break;  // its creation was lost
       std::string& bytes = files[op.name];
       const auto at = static_cast<std::size_t>(op.offset);
       if (bytes.size() < at + op.data.size()) bytes.resize(at + op.data.size(), '\0');
@@ -109,42 +121,73 @@ void Apply(Files& files, const Op& op) {
 
 // A write cut short: its first `written` bytes are there, then zeros up to
 // `zerosTo` (a size that reached the disk before the data did, as ext4 can leave).
-Files TornWrite(Files files, const Op& write, std::size_t written, std::size_t zerosTo) {
-  Op part = write;
-  part.data.resize(written);
-  Apply(files, part);
-  if (zerosTo > written) {
-    part.offset = write.offset + static_cast<std::int64_t>(written);
-    part.data.assign(zerosTo - written, '\0');
-    Apply(files, part);
-  }
-  return files;
+std::vector<Op> TornWrite(const Op& write, std::size_t written, std::size_t zerosTo) {
+  std::vector<Op> parts;
+  if (written > 0) parts.push_back({write.kind, write.name, write.data.substr(0, written), write.offset});
+  if (zerosTo > written)
+    parts.push_back({write.kind, write.name, std::string(zerosTo - written, '\0'),
+                     write.offset + static_cast<std::int64_t>(written)});
+  return parts;
 }
 
-// Every state a crash could leave: after each prefix of the operations, and
-// inside each write: cut at every page boundary it crosses (in the middle
-// when it crosses none), with zeros instead of its data up to that boundary
-// or up to its end, or its data up to the boundary and zeros after.
-std::vector<Files> CrashStates(const Files& initial, const std::vector<Op>& ops) {
-  std::vector<Files> states;
-  Files now = initial;
-  for (const Op& op : ops) {
-    states.push_back(now);
-    if (op.kind == file_calls::Change::Kind::kWrite) {
-      const std::size_t from = static_cast<std::size_t>(op.offset), size = op.data.size();
-      std::vector<std::size_t> cuts;
-      for (std::size_t b = (from / kPage + 1) * kPage; b < from + size; b += kPage) cuts.push_back(b - from);
-      if (cuts.empty() && size >= 2) cuts.push_back(size / 2);
-      states.push_back(TornWrite(now, op, 0, size));
-      for (std::size_t cut : cuts) {
-        states.push_back(TornWrite(now, op, cut, cut));
-        states.push_back(TornWrite(now, op, 0, cut));
-        states.push_back(TornWrite(now, op, cut, size));
+// What of `op` a crash in its middle may have left: nothing, and for a write,
+// cut at every page boundary it crosses (in the middle when it crosses
+// none), zeros instead of its data up to that boundary or up to its end, or
+// its data up to the boundary and zeros after.
+std::vector<std::vector<Op>> PartsLeft(const Op& op) {
+  std::vector<std::vector<Op>> forms{{}};
+  if (op.kind != file_calls::Change::Kind::kWrite) return forms;
+  const std::size_t from = static_cast<std::size_t>(op.offset), size = op.data.size();
+  std::vector<std::size_t> cuts;
+  for (std::size_t b = (from / kPage + 1) * kPage; b < from + size; b += kPage) cuts.push_back(b - from);
+  if (cuts.empty() && size >= 2) cuts.push_back(size / 2);
+  forms.push_back(TornWrite(op, 0, size));
+  for (std::size_t cut : cuts) {
+    forms.push_back(TornWrite(op, cut, cut));
+    forms.push_back(TornWrite(op, 0, cut));
+    forms.push_back(TornWrite(op, cut, size));
+  }
+  return forms;
+}
+
+// Whether a sync among ops (i, to) made op `i` durable: a file's data by a
+// sync of that file, a name made or removed by a sync of the folder.
+bool Synced(const std::vector<Op>& ops, std::size_t i, std::size_t to) {
+  using Kind = file_calls::Change::Kind;
+  const bool entry = ops[i].kind == Kind::kOpenCreating || ops[i].kind == Kind::kUnlink;
+  for (std::size_t j = i + 1; j < to; ++j)
+    if (ops[j].kind == Kind::kSync && ops[j].name == (entry ? std::string() : ops[i].name)) return true;
+  return false;
+}
+
+// What a crash left, and whether the operation had returned before it: its
+// learn was then reported as done, and must load as done.
+struct Leftover {
+  Files files;
+  bool returned;
+};
+
+// Every state a crash could leave: after the first k operations, with what
+// operation k may have left of itself, and with each change among the k
+// that no sync had made durable yet lost on its own, the ones after it kept
+// (a disk writes back in any order).
+std::vector<Leftover> CrashStates(const Files& initial, const std::vector<Op>& ops) {
+  std::vector<Leftover> states;
+  for (std::size_t k = 0; k <= ops.size(); ++k) {
+    std::vector<std::size_t> losable{ops.size()};  // ops.size(): none lost
+    for (std::size_t i = 0; i < k; ++i)
+      if (ops[i].kind != file_calls::Change::Kind::kSync && !Synced(ops, i, k)) losable.push_back(i);
+    const auto forms = k < ops.size() ? PartsLeft(ops[k]) : std::vector<std::vector<Op>>{{}};
+    for (const auto& form : forms) {
+      for (std::size_t lost : losable) {
+        Files state = initial;
+        for (std::size_t i = 0; i < k; ++i)
+          if (i != lost) Apply(state, ops[i]);
+        for (const Op& part : form) Apply(state, part);
+        states.push_back({std::move(state), k == ops.size()});
       }
     }
-    Apply(now, op);
   }
-  states.push_back(now);
   return states;
 }
 
@@ -237,7 +280,7 @@ class CrashState : public ::testing::TestWithParam<CrashCase> {
       std::cout << "[ crash states ] " << operation << ": " << states << " states checked\n";
   }
   // A failure seen in one state, or empty.
-  std::string Check(const Files& state, const std::string& oldText, const std::string& newText, Operation next);
+  std::string Check(const Leftover& left, const std::string& oldText, const std::string& newText, Operation next);
 
   TempFolder folder_{"/dev/shm"};
   TempFolder keep_{"/dev/shm"};
@@ -254,8 +297,9 @@ std::string Show(const std::vector<std::string>& phrases) {
   return shown;
 }
 
-std::string CrashState::Check(const Files& state, const std::string& oldText, const std::string& newText,
+std::string CrashState::Check(const Leftover& left, const std::string& oldText, const std::string& newText,
                               Operation next) {
+  const Files& state = left.files;
   Materialise(folder_.path(), keeper_, state);
   const bool fileThere = state.contains(kFile);
   // Loading reads the old or the new phrases, and changes nothing.
@@ -265,6 +309,7 @@ std::string CrashState::Check(const Files& state, const std::string& oldText, co
   const std::vector<std::string> loaded = Phrases(loader);
   const bool old = loaded == model::ReadPhrases(oldText), done = loaded == model::ReadPhrases(newText);
   if (!old && !done) return "loaded neither the old nor the new phrases: " + Show(loaded);
+  if (left.returned && !done) return "the operation had returned, but its phrases are not there";
   if (FilesIn(folder_.path()) != state) return "loading changed the folder";
 
   // The next operation of another run starts from what the load saw.
@@ -322,7 +367,7 @@ TEST_P(CrashState, EveryStateLoadsOldOrNewAndTheNextOperationIsWhole) {
   ASSERT_GT(syncs, 0);
   ASSERT_EQ(::link(path_.c_str(), keeper_.c_str()), 0);
 
-  const std::vector<Files> states = CrashStates(initial, ops);
+  const std::vector<Leftover> states = CrashStates(initial, ops);
   int failures = 0;
   std::string first;
   for (std::size_t i = 0; i < states.size(); ++i) {
@@ -330,13 +375,13 @@ TEST_P(CrashState, EveryStateLoadsOldOrNewAndTheNextOperationIsWhole) {
     const std::string failure = Check(states[i], oldText, newText, next);
     if (!failure.empty() && failures++ == 0) {
       first = "state " + std::to_string(i) + " (";
-      for (const auto& [name, bytes] : states[i]) first += name + ": " + std::to_string(bytes.size()) + " bytes; ";
+      for (const auto& [name, bytes] : states[i].files) first += name + ": " + std::to_string(bytes.size()) + " bytes; ";
       first += "): " + failure;
     }
     if (HasFatalFailure()) return;
   }
   EXPECT_EQ(failures, 0) << first;
-  std::cout << "[ crash states ] " << c.name << ": " << ops.size() << " file operations, " << syncs << " syncs, "
+  std::cout << "[ crash states ] " << c.name << ": " << ops.size() << " file operations (" << syncs << " of them syncs), "
             << states.size() << " states\n";
   checked_[NameOf(c.operation)] += static_cast<int>(states.size());
   RecordProperty("crash_states", static_cast<int>(states.size()));
