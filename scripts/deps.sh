@@ -17,6 +17,8 @@ test_packages=(
   debhelper dpkg-dev fakeroot lintian binutils man-db qt6ct
   clang libclang-rt-14-dev valgrind
   fortunes-ru g++-multilib tmux file libc-l10n
+  orca python3-pyatspi at-spi2-core dbus-x11 speech-dispatcher speech-dispatcher-espeak-ng
+  speech-dispatcher-audio-plugins espeak-ng openbox x11-utils x11-xserver-utils x11-xkb-utils
 )
 
 wanted=("${run_packages[@]}")

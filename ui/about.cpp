@@ -14,6 +14,7 @@
 #include "ui/design_name.h"
 #include "ui/etched_line.h"
 #include "ui/icon_picture.h"
+#include "ui/latin_keys.h"
 #include "ui/pixel_font.h"
 #include "ui/screen_placement.h"
 
@@ -106,6 +107,7 @@ TForm2::TForm2(QWidget* parent)
   BitBtn1->setFocusPolicy(Qt::StrongFocus);
   BitBtn1->setDefault(true);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+  murlind::ui::TakeRussianLettersAsLatin(this);
 }
 
 void TForm2::showEvent(QShowEvent* event) {

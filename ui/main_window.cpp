@@ -24,6 +24,7 @@
 #include "ui/design_name.h"
 #include "ui/edit_box.h"
 #include "ui/guarded.h"
+#include "ui/latin_keys.h"
 #include "ui/ok_button.h"
 #include "ui/pixel_font.h"
 #include "ui/screen_placement.h"
@@ -95,6 +96,8 @@ TForm1::TForm1(std::string phraseFile, murlind::Links links, QWidget* parent)
 
   Edit1->installEventFilter(this);
   BitBtn1->installEventFilter(this);
+  // Runs before the filter above, which then sees the Latin O.
+  murlind::ui::TakeRussianLettersAsLatin(BitBtn1);
   connect(BitBtn1, &QPushButton::clicked, this, Guarded(this, &TForm1::BitBtn1Click));
   connect(ToolBar1->ToolButton1, &QToolButton::clicked, this, Guarded(this, &TForm1::ToolButton1Click));
   connect(ToolBar1->ToolButton2, &QToolButton::clicked, this, Guarded(this, &TForm1::ToolButton2Click));
@@ -137,6 +140,8 @@ void TForm1::BuildMenu() {
 
   N5 = Named(MainMenu1->addMenu(QStringLiteral("&?")), "N5", "Справка", "Сведения о программе");
   Help1 = addItem(N5, "Help1", murlind::ui::kAboutCommand, &TForm1::Help1Click);
+  // Its one accelerator is Latin; the File menu's are Russian.
+  murlind::ui::TakeRussianLettersAsLatin(N5);
 
   // "?" needs Shift on most keyboards, which the menu's own mnemonic does not
   // accept; F10 opens the menu bar as on other desktops.

@@ -2,6 +2,9 @@
 // Builds and shows the program's message boxes.
 #include "ui/message_box.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
@@ -13,6 +16,7 @@
 
 #include "ui/application.h"
 #include "ui/cp1251.h"
+#include "ui/latin_keys.h"
 #include "ui/screen_placement.h"
 
 namespace murlind::ui {
@@ -30,6 +34,25 @@ class CentredMessageBox : public QMessageBox {
     if (!event->spontaneous()) PlaceOnScreen(this, 2);
   }
 };
+
+// The window manager's title bar shows the caption, in bold, beside the
+// program's icon and up to four buttons, each about as wide as the bar is
+// tall; a box narrower than all that cuts its caption short.
+int WidthForCaption(const QString& caption) {
+  QFont font = QApplication::font();
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  return metrics.horizontalAdvance(caption) + 6 * (metrics.height() + 6);
+}
+
+// A message box sizes itself to its text and buttons; a row as wide as its
+// caption needs makes it at least that wide.
+void MakeRoomForCaption(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  grid->addItem(new QSpacerItem(WidthForCaption(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 struct BoxDesign {
   const char* name;
@@ -64,6 +87,8 @@ QMessageBox::StandardButton Ask(const BoxDesign& design, std::initializer_list<B
   }
   box.setDefaultButton(first);
   box.setEscapeButton(last);
+  TakeRussianLettersAsLatin(&box);
+  MakeRoomForCaption(box);
   box.exec();
   return box.standardButton(box.clickedButton());
 }

@@ -71,7 +71,9 @@ start /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 
 start openbox >"$work/openbox.log" 2>&1
 wait_for 10 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
 
-# The id of the one visible window named exactly $1, once there is one.
+# The id of the one visible window named exactly $1, if there is one.
 window_named() {
   xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
 }
+there() { test -n "$(window_named "$1")"; }
+gone() { test -z "$(window_named "$1")"; }
