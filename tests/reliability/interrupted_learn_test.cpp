@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The real murlind-cli learning a big text is stopped by a signal while it
-// writes (Ctrl-C, a logout's SIGHUP, SIGTERM, kill -9): the next load reads
-// the old phrases or all of them, and the next learn is a whole line.
+// The real murlind-cli learning a big text, or a window's learn of a huge
+// phrase, is stopped by a signal while it writes (Ctrl-C, a logout's SIGHUP,
+// SIGTERM, kill -9): the next load reads the old phrases or all of them, and
+// the next learn is a whole line.
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 
 #include "core/rollback_record.h"
 #include "tests/reliability/fault_checks.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
 namespace murlind::testing {
@@ -122,6 +124,43 @@ TEST_P(Interrupted, BigBatchLearnLeavesTheOldOrAllAndTheNextLearnIsWhole) {
   std::cout << "[ interrupted ] " << GetParam().name << ": " << torn << " writes cut short\n";
   EXPECT_GT(torn, 0) << "the signal never came in the middle of the write";
 #endif
+}
+
+// The window's learn of a pasted 32 MB phrase, the process killed with
+// SIGKILL while it writes: the same, for one phrase.
+TEST(Interrupted, AWindowLearnOfAHugePhraseKilledWhileItWrites) {
+  TempFolder folder("/dev/shm");
+  const std::string path = folder.File("fraz.fra");
+  const std::string huge(32u << 20, 'x');
+  int torn = 0;
+  for (int attempt = 0; attempt < 8 && torn < 2; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    std::filesystem::remove(folder.File(rollback::RecordName("fraz.fra")));
+    WriteFile(path, kOld);
+    PhraseMemory memory(path);
+    memory.LoadPhrases();
+    Child learner([&]() -> int {
+      memory.LearnPhrase(huge, nullptr);
+      return 0;
+    });
+    ASSERT_TRUE(learner.started());
+    struct stat st {};
+    while (::stat(path.c_str(), &st) == 0 && st.st_size <= static_cast<off_t>(kOld.size()) &&
+           ::waitpid(learner.pid(), nullptr, WNOHANG) == 0) {
+    }
+    ::kill(learner.pid(), SIGKILL);
+    learner.Wait();
+    const std::string left = ReadFile(path);
+    if (left != kOld && left != kOld + huge + "\r\n") ++torn;
+
+    const std::vector<std::string> loaded = PhrasesOnDisk(path);
+    const bool old = loaded.size() == 2, all = loaded.size() == 3 && loaded[2] == huge;
+    ASSERT_TRUE(old || all) << "loaded " << loaded.size() << " phrases from a file of " << left.size() << " bytes";
+    memory.LearnPhrase(kNext, nullptr);
+    EXPECT_EQ(ReadFile(path), (old ? kOld : kOld + huge + "\r\n") + kNext + "\r\n");
+  }
+  std::cout << "[ interrupted ] window learn: " << torn << " writes cut short\n";
+  EXPECT_GT(torn, 0) << "the kill never came in the middle of the write";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signal, Interrupted,
