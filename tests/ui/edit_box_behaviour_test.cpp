@@ -68,6 +68,23 @@ Step Replacement(int start, int length, const QString& committed) {
     QApplication::sendEvent(box, &event);
   }, QStringLiteral("replace %1 from %2 with \"%3\"").arg(length).arg(start).arg(committed)};
 }
+// An input method replacing up to `before` characters before the cursor and
+// `after` after it with `committed`, the range kept inside the text. With a
+// selection it only commits: Qt's box removes the selection first and then
+// counts the range in the shorter text, where it may reach past the end, and
+// Qt's box then replaces nothing and leaves that range selected.
+Step ReplacementAround(int before, int after, const QString& committed) {
+  return {[=](QWidget* box) {
+    auto* qt = qobject_cast<QLineEdit*>(box);
+    auto* ours = static_cast<EditBox*>(box);
+    const int cursor = qt ? qt->cursorPosition() : ours->cursorPosition();
+    const int size = qt ? static_cast<int>(qt->text().size()) : ours->length();
+    const bool selected = qt ? qt->hasSelectedText() : ours->hasSelectedText();
+    const int start = selected ? 0 : -std::min(cursor, before);
+    const int length = selected ? 0 : std::min(before + after, size - (cursor + start));
+    Replacement(start, length, committed).run(box);
+  }, QStringLiteral("replace %1 before and %2 after with \"%3\"").arg(before).arg(after).arg(committed)};
+}
 // Text dragged in from elsewhere and dropped at `x`.
 Step Drop(const QString& text, int x) {
   return {[=](QWidget* box) {
@@ -101,7 +118,7 @@ Script RandomScript(unsigned seed, int length) {
   Script script;
   for (int i = 0; i < length; ++i) {
     const QString word = words[rng() % words.size()];
-    switch (rng() % 12) {
+    switch (rng() % 13) {
       case 0: case 1: script << Type(word); break;
       case 2: case 3: script << Key(moves[rng() % 4], held[rng() % 4]); break;
       case 4: script << Key(Qt::Key_Backspace, rng() % 3 ? Qt::NoModifier : Qt::ControlModifier); break;
@@ -110,6 +127,18 @@ Script RandomScript(unsigned seed, int length) {
       case 8: script << Key(Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier); break;
       case 9: script << (rng() % 2 ? Paste(word + word) : Key(Qt::Key_A, Qt::ControlModifier)); break;
       case 10: script << (rng() % 2 ? Key(Qt::Key_X, Qt::ControlModifier) : Compose(word, QString())); break;
+      case 11:
+        // No clicks: whether one is a triple click depends on the clock.
+        switch (rng() % 2) {
+          case 0: {
+            const int before = static_cast<int>(rng() % 4);
+            const int after = static_cast<int>(rng() % 3);
+            script << ReplacementAround(before, after, rng() % 2 ? word : QString());
+            break;
+          }
+          default: script << Drop(word, static_cast<int>(rng() % 200)); break;
+        }
+        break;
       default: script << Type(word.left(1)); break;
     }
   }
@@ -193,7 +222,10 @@ class Pair {
       // the cursor, Qt's box brings back a selection from -1 (its record of
       // that character says -1 to 1) and from there edits text that is not
       // there; the comparison ends at that step.
-      if (qt_->hasSelectedText() && qt_->selectionStart() < 0) return {};
+      // When the text is empty that selection is not reported, so a redo
+      // that empties the text ends the comparison as well.
+      const bool redone = script[i].what == QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z).toString();
+      if ((qt_->hasSelectedText() && qt_->selectionStart() < 0) || (redone && qt_->text().isEmpty())) return {};
       // And a redo that stops in front of typing puts its cursor one past
       // where the typing began, which lies past the text's end when the
       // typing was there; from there on it types past the end.
@@ -334,7 +366,7 @@ class EditBoxBehaviourTest : public QObject {
   // brings back the same steps as in Qt's box.
   void randomHistoriesDoWhatTheyDoInQtsBox_data() {
     QTest::addColumn<unsigned>("seed");
-    for (unsigned seed = 1; seed <= 60; ++seed) QTest::addRow("seed %u", seed) << seed;
+    for (unsigned seed = 1; seed <= 100; ++seed) QTest::addRow("seed %u", seed) << seed;
   }
   void randomHistoriesDoWhatTheyDoInQtsBox() {
     QFETCH(unsigned, seed);
