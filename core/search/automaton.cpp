@@ -31,12 +31,32 @@ struct WordAutomaton::Stream {
   std::size_t coldLeft = 0;  // the words that are not hot and have not counted for the node
 };
 
+// The words' trie, its states numbered in the order they are made: sorted
+// words share their common start with the word before.
+struct WordAutomaton::Trie {
+  std::vector<std::uint32_t> parent{0};
+  std::vector<std::uint16_t> edge{0};
+  std::vector<std::uint64_t> weight{0};
+  std::vector<std::uint32_t> length{0};  // the depth of each state
+};
+
+// The states renumbered breadth first, so that every failure link points to
+// a lower number and the full rows go to the shallow states, where runs
+// spend their time. The children of a state then have consecutive numbers.
+struct WordAutomaton::Levels {
+  std::vector<std::uint32_t> up, depth;  // each state's parent and depth, by the new numbers
+};
+
 WordAutomaton::WordAutomaton(std::span<const ScoredWord> words, std::size_t denseCells) {
   std::vector<const ScoredWord*> sorted;
   sorted.reserve(words.size());
   for (const ScoredWord& w : words) sorted.push_back(&w);
   std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->word < b->word; });
+  const Levels levels = Renumber(BuildTrie(sorted));
+  FillTables(levels, HotBits(levels), denseCells);
+}
 
+WordAutomaton::Trie WordAutomaton::BuildTrie(std::span<const ScoredWord* const> sorted) {
   bool used[256] = {};
   for (const ScoredWord* w : sorted)
     for (unsigned char b : w->word) used[b] = true;
@@ -44,12 +64,7 @@ WordAutomaton::WordAutomaton(std::span<const ScoredWord> words, std::size_t dens
   for (int b = 0; b < 256; ++b) class_[b] = used[b] ? classes++ : 0;
   row_ = classes + 2u;
 
-  // The trie, numbered in the order its states are made: sorted words share
-  // their common start with the word before.
-  std::vector<std::uint32_t> parent{0};
-  std::vector<std::uint16_t> edge{0};
-  std::vector<std::uint64_t> weight{0};
-  std::vector<std::uint32_t> length{0};  // the depth of each state
+  Trie trie;
   std::vector<std::uint32_t> path{0};
   std::string_view previous;
   for (const ScoredWord* w : sorted) {
@@ -58,29 +73,29 @@ WordAutomaton::WordAutomaton(std::span<const ScoredWord> words, std::size_t dens
     while (common < previous.size() && common < word.size() && previous[common] == word[common]) ++common;
     path.resize(common + 1);
     for (std::size_t d = common; d < word.size(); ++d) {
-      const auto state = static_cast<std::uint32_t>(parent.size());
-      parent.push_back(path[d]);
-      edge.push_back(class_[static_cast<unsigned char>(word[d])]);
-      weight.push_back(0);
-      length.push_back(static_cast<std::uint32_t>(d + 1));
+      const auto state = static_cast<std::uint32_t>(trie.parent.size());
+      trie.parent.push_back(path[d]);
+      trie.edge.push_back(class_[static_cast<unsigned char>(word[d])]);
+      trie.weight.push_back(0);
+      trie.length.push_back(static_cast<std::uint32_t>(d + 1));
       path.push_back(state);
     }
-    weight[path[word.size()]] += w->weight;  // a word given twice counts twice
+    trie.weight[path[word.size()]] += w->weight;  // a word given twice counts twice
     longest_ = std::max<std::uint64_t>(longest_, word.size());
     previous = word;
   }
-  const std::size_t n = parent.size();
+  return trie;
+}
 
-  // Renumber breadth first, so that every failure link points to a lower
-  // number and the full rows go to the shallow states, where runs spend
-  // their time. The children of a state then have consecutive numbers.
+WordAutomaton::Levels WordAutomaton::Renumber(const Trie& trie) {
+  const std::size_t n = trie.parent.size();
   std::vector<std::uint32_t> childCount(n + 1, 0);
-  for (std::size_t s = 1; s < n; ++s) ++childCount[parent[s] + 1];
+  for (std::size_t s = 1; s < n; ++s) ++childCount[trie.parent[s] + 1];
   std::partial_sum(childCount.begin(), childCount.end(), childCount.begin());
   std::vector<std::uint32_t> children(n);
   {
     std::vector<std::uint32_t> at(childCount.begin(), childCount.end() - 1);
-    for (std::size_t s = 1; s < n; ++s) children[at[parent[s]]++] = static_cast<std::uint32_t>(s);
+    for (std::size_t s = 1; s < n; ++s) children[at[trie.parent[s]]++] = static_cast<std::uint32_t>(s);
   }
   std::vector<std::uint32_t> order{0};
   order.reserve(n);
@@ -94,29 +109,38 @@ WordAutomaton::WordAutomaton(std::span<const ScoredWord> words, std::size_t dens
   std::vector<std::uint32_t> rank(n);
   for (std::size_t i = 0; i < n; ++i) rank[order[i]] = static_cast<std::uint32_t>(i);
 
+  Levels levels;
+  levels.up.resize(n);
+  levels.depth.resize(n);
   edgeClass_.resize(n);
   weight_.resize(n);
-  std::vector<std::uint32_t> up(n), depth(n);
   for (std::size_t i = 0; i < n; ++i) {
-    edgeClass_[i] = edge[order[i]];
-    weight_[i] = weight[order[i]];
-    depth[i] = length[order[i]];
-    up[i] = rank[parent[order[i]]];
+    edgeClass_[i] = trie.edge[order[i]];
+    weight_[i] = trie.weight[order[i]];
+    levels.depth[i] = trie.length[order[i]];
+    levels.up[i] = rank[trie.parent[order[i]]];
   }
   edgeStart_ = std::move(firstChild);
+  return levels;
+}
 
-  // The hot words: the shortest.
+std::vector<std::uint32_t> WordAutomaton::HotBits(const Levels& levels) {
+  const std::size_t n = levels.depth.size();
   std::vector<std::uint32_t> ends;
   for (std::uint32_t s = 1; s < n; ++s)
     if (weight_[s] > 0) ends.push_back(s);
-  std::stable_sort(ends.begin(), ends.end(), [&](auto a, auto b) { return depth[a] < depth[b]; });
+  std::stable_sort(ends.begin(), ends.end(), [&](auto a, auto b) { return levels.depth[a] < levels.depth[b]; });
   std::vector<std::uint32_t> hotBit(n, 0);
   for (std::size_t k = 0; k < ends.size() && k < kHot; ++k) {
     hotBit[ends[k]] = std::uint32_t{1} << k;
     hotWeight_[k] = weight_[ends[k]];
     allHot_ |= std::uint32_t{1} << k;
   }
+  return hotBit;
+}
 
+void WordAutomaton::FillTables(const Levels& levels, const std::vector<std::uint32_t>& hotBit, std::size_t denseCells) {
+  const std::size_t n = levels.depth.size();
   const std::size_t row = row_;
   // Codes must fit in 31 bits.
   const std::size_t cells = std::min<std::size_t>(denseCells, kCode - n);
@@ -127,7 +151,7 @@ WordAutomaton::WordAutomaton(std::span<const ScoredWord> words, std::size_t dens
   out_.assign(n, kNone);
   shorter_.assign(n, kNone);
   hot_.assign(n, 0);
-
+  const std::vector<std::uint32_t>& up = levels.up;
   for (std::uint32_t s = 0; s < n; ++s) {
     if (s > 0) fail_[s] = up[s] == 0 ? 0 : StateOf(static_cast<std::uint32_t>(Next(fail_[up[s]], edgeClass_[s])) & kCode);
     const bool cold = weight_[s] > 0 && hotBit[s] == 0;
@@ -202,56 +226,85 @@ void WordAutomaton::EndNode(Stream& s, Sink& sink) const {
   s.cell = 0;
 }
 
-template <class Sink, bool kAllDense, bool kAnyCold, int kStreams>
-void WordAutomaton::Run(Stream* streams, const char* bytes, const std::uint64_t*, Sink& sink) const {
-  const Cell* const table = table_.data();
-  const std::uint32_t hotCell = row_ - 2;
-  auto step = [&](Cell cell, unsigned char byte) -> Cell {
-    const std::uint32_t c = class_[byte];
-    const std::uint32_t at = static_cast<std::uint32_t>(cell) & kCode;
-    if (kAllDense || at < denseEnd_) [[likely]]
-      return table[at + c];
-    return Next(StateOf(at), static_cast<std::uint16_t>(c));
-  };
-  auto advance = [&](Stream& s) {
-    if (s.pos == s.nodeEnd) [[unlikely]]
-      EndNode(s, sink);
-    s.cell = step(s.cell, static_cast<unsigned char>(bytes[s.pos]));
-    s.seen |= HotOf(s.cell);
-    if (s.cell & kCold) [[unlikely]]
-      Found(s, s.cell, sink);
-    ++s.pos;
-  };
-  // The runs go side by side, so that their table look-ups overlap. Where
-  // a node ends or a word that is not hot ends, the loop only notes it,
-  // without a call that would push its state out of the registers; the
-  // notes are taken after every stretch of bytes.
-  constexpr std::uint64_t kStretch = 256;
-  struct Note {
-    std::size_t node;
-    std::uint64_t what;  // kind in bit 0 (1: the node ended), the run in bits 1-3, then a code or a mask
-  };
-  Note notes[kStretch * kStreams * 2];
+// The runs' state where the loop keeps it: in registers, once inlined.
+template <int kStreams>
+struct WordAutomaton::Lanes {
   Cell cell[kStreams];
   std::uint32_t seen[kStreams];
   std::uint64_t untilEnd[kStreams];  // bytes left in the node
   std::size_t node[kStreams], lastOfRun[kStreams];
   const unsigned char* at[kStreams];
+};
+
+template <class Sink, int kStreams>
+[[gnu::always_inline]] inline std::uint64_t WordAutomaton::Enter(Stream* streams, const char* bytes,
+                                                                 Lanes<kStreams>& lanes, Sink& sink) const {
   std::uint64_t left = ~std::uint64_t{0};
   for (int k = 0; k < kStreams; ++k) {
     Stream& s = streams[k];
     if (s.pos < s.end && s.pos == s.nodeEnd) EndNode(s, sink);
-    cell[k] = s.cell;
-    seen[k] = s.seen;
-    node[k] = s.node;
-    lastOfRun[k] = s.lastNodeOfRun;
-    untilEnd[k] = s.nodeEnd - s.pos;
-    at[k] = reinterpret_cast<const unsigned char*>(bytes + s.pos);
+    lanes.cell[k] = s.cell;
+    lanes.seen[k] = s.seen;
+    lanes.node[k] = s.node;
+    lanes.lastOfRun[k] = s.lastNodeOfRun;
+    lanes.untilEnd[k] = s.nodeEnd - s.pos;
+    lanes.at[k] = reinterpret_cast<const unsigned char*>(bytes + s.pos);
     left = std::min(left, s.end - s.pos);
   }
   // Stops before the last node of the shortest run, so that the next node
   // looked up always exists.
   for (int k = 0; k < kStreams; ++k) left = std::min(left, streams[k].lastStart - streams[k].pos);
+  return left;
+}
+
+// The runs' last bytes, one by one, and their nodes' ends.
+template <class Sink, bool kAllDense, int kStreams>
+[[gnu::always_inline]] inline void WordAutomaton::Leave(Stream* streams, const char* bytes,
+                                                        const Lanes<kStreams>& lanes, Sink& sink) const {
+  for (int k = 0; k < kStreams; ++k) {
+    Stream& s = streams[k];
+    s.pos = static_cast<std::uint64_t>(lanes.at[k] - reinterpret_cast<const unsigned char*>(bytes));
+    s.node = lanes.node[k];
+    s.nodeEnd = s.pos + lanes.untilEnd[k];
+    s.cell = lanes.cell[k];
+    s.seen = lanes.seen[k];
+    for (; s.pos < s.end; ++s.pos) {
+      if (s.pos == s.nodeEnd) [[unlikely]]
+        EndNode(s, sink);
+      s.cell = Step<kAllDense>(table_.data(), s.cell, static_cast<unsigned char>(bytes[s.pos]));
+      s.seen |= HotOf(s.cell);
+      if (s.cell & kCold) [[unlikely]]
+        Found(s, s.cell, sink);
+    }
+    EndNode(s, sink);
+  }
+}
+
+template <class Sink>
+void WordAutomaton::TakeNotes(Stream* streams, const Note* notes, std::size_t n, Sink& sink) const {
+  for (std::size_t e = 0; e < n; ++e) {
+    Stream& s = streams[(notes[e].what >> 1) & 7];
+    s.node = notes[e].node;
+    if (notes[e].what & 1) {
+      s.seen = static_cast<std::uint32_t>(notes[e].what >> 4);
+      AddHot(s, sink);
+    } else {
+      Found(s, static_cast<Cell>(notes[e].what >> 4), sink);
+    }
+  }
+}
+
+// The runs go side by side, so that their table look-ups overlap. Where a
+// node ends or a word that is not hot ends, the loop only notes it, without
+// a call that would push its state out of the registers; the notes are
+// taken after every stretch of bytes.
+template <class Sink, bool kAllDense, bool kAnyCold, int kStreams>
+void WordAutomaton::Run(Stream* streams, const char* bytes, Sink& sink) const {
+  const Cell* const table = table_.data();
+  const std::uint32_t hotCell = row_ - 2;
+  Note notes[kStretch * kStreams * 2];
+  Lanes<kStreams> l;
+  std::uint64_t left = Enter(streams, bytes, l, sink);
   const std::uint64_t* const starts = streams[0].starts;
   while (left > 0) {
     const std::uint64_t stretch = std::min(left, kStretch);
@@ -259,58 +312,40 @@ void WordAutomaton::Run(Stream* streams, const char* bytes, const std::uint64_t*
     for (std::uint64_t i = 0; i < stretch; ++i) {
 #pragma GCC unroll 8
       for (int k = 0; k < kStreams; ++k) {
-        cell[k] = step(cell[k], at[k][i]);
-        seen[k] |= kAllDense ? table[(cell[k] & kCode) + hotCell] : HotOf(cell[k]);
+        l.cell[k] = Step<kAllDense>(table, l.cell[k], l.at[k][i]);
+        l.seen[k] |= kAllDense ? table[(l.cell[k] & kCode) + hotCell] : HotOf(l.cell[k]);
         if constexpr (kAnyCold) {
-          if (cell[k] & kCold) [[unlikely]]
-            notes[n++] = {node[k], (cell[k] & kCode) << 4 | static_cast<std::uint64_t>(k) << 1};
+          if (l.cell[k] & kCold) [[unlikely]]
+            notes[n++] = {l.node[k], (l.cell[k] & kCode) << 4 | static_cast<std::uint64_t>(k) << 1};
         }
-        if (--untilEnd[k] == 0) [[unlikely]] {
-          notes[n++] = {node[k], std::uint64_t{seen[k]} << 4 | static_cast<std::uint64_t>(k) << 1 | 1};
-          seen[k] = 0;
-          cell[k] = 0;
+        if (--l.untilEnd[k] == 0) [[unlikely]] {
+          notes[n++] = {l.node[k], std::uint64_t{l.seen[k]} << 4 | static_cast<std::uint64_t>(k) << 1 | 1};
+          l.seen[k] = 0;
+          l.cell[k] = 0;
           // Empty nodes are passed over, but never the run's last one,
           // as the nodes past it may lie past the offsets' end.
           do {
-            ++node[k];
-            untilEnd[k] = starts[node[k] + 1] - starts[node[k]];
-          } while (untilEnd[k] == 0 && node[k] < lastOfRun[k]);
+            ++l.node[k];
+            l.untilEnd[k] = starts[l.node[k] + 1] - starts[l.node[k]];
+          } while (l.untilEnd[k] == 0 && l.node[k] < l.lastOfRun[k]);
         }
       }
     }
-    for (std::size_t e = 0; e < n; ++e) {
-      Stream& s = streams[(notes[e].what >> 1) & 7];
-      s.node = notes[e].node;
-      if (notes[e].what & 1) {
-        s.seen = static_cast<std::uint32_t>(notes[e].what >> 4);
-        AddHot(s, sink);
-      } else {
-        Found(s, static_cast<Cell>(notes[e].what >> 4), sink);
-      }
-    }
-    for (int k = 0; k < kStreams; ++k) at[k] += stretch;
+    TakeNotes(streams, notes, n, sink);
+    for (int k = 0; k < kStreams; ++k) l.at[k] += stretch;
     left -= stretch;
     // A run alone on a long node skips the rest of it once every word has
     // counted there; the node's last byte stays, to end it as usual.
     if constexpr (kStreams == 1) {
-      if (untilEnd[0] > 1 && seen[0] == allHot_ && streams[0].coldLeft == 0) {
-        const std::uint64_t skip = std::min(untilEnd[0] - 1, left);
-        at[0] += skip;
-        untilEnd[0] -= skip;
+      if (l.untilEnd[0] > 1 && l.seen[0] == allHot_ && streams[0].coldLeft == 0) {
+        const std::uint64_t skip = std::min(l.untilEnd[0] - 1, left);
+        l.at[0] += skip;
+        l.untilEnd[0] -= skip;
         left -= skip;
       }
     }
   }
-  for (int k = 0; k < kStreams; ++k) {
-    Stream& s = streams[k];
-    s.pos = static_cast<std::uint64_t>(at[k] - reinterpret_cast<const unsigned char*>(bytes));
-    s.node = node[k];
-    s.nodeEnd = s.pos + untilEnd[k];
-    s.cell = cell[k];
-    s.seen = static_cast<std::uint32_t>(seen[k]);
-    while (s.pos < s.end) advance(s);
-    EndNode(s, sink);
-  }
+  Leave<Sink, kAllDense>(streams, bytes, l, sink);
 }
 
 // One long node in four parts side by side. Each part after the first
@@ -323,18 +358,12 @@ void WordAutomaton::ScoreLongNode(const char* bytes, const std::uint64_t* starts
   constexpr int kParts = 4;
   const std::uint64_t from = starts[node], to = starts[node + 1];
   std::vector<std::size_t> lastNode(states(), kNoNode);
+  const Cell* const table = table_.data();
   Stream shared;
   shared.starts = starts;
   shared.node = node;
   shared.lastNode = lastNode.data();
   shared.coldLeft = cold_;
-  const Cell* const table = table_.data();
-  auto step = [&](Cell cell, unsigned char byte) -> Cell {
-    const std::uint32_t at = cell & kCode;
-    if (kAllDense || at < denseEnd_) [[likely]]
-      return table[at + class_[byte]];
-    return Next(StateOf(at), class_[byte]);
-  };
   Cell cell[kParts];
   std::uint32_t seen = 0;
   const unsigned char* at[kParts];
@@ -344,11 +373,10 @@ void WordAutomaton::ScoreLongNode(const char* bytes, const std::uint64_t* starts
     const std::uint64_t stop = k + 1 < kParts ? from + (to - from) / kParts * static_cast<std::uint64_t>(k + 1) : to;
     cell[k] = 0;
     for (std::uint64_t p = start - std::min<std::uint64_t>(start - from, longest_ - 1); p < start; ++p)
-      cell[k] = step(cell[k], static_cast<unsigned char>(bytes[p]));
+      cell[k] = Step<kAllDense>(table, cell[k], static_cast<unsigned char>(bytes[p]));
     at[k] = reinterpret_cast<const unsigned char*>(bytes + start);
     length[k] = stop - start;
   }
-  constexpr std::uint64_t kStretch = 256;
   Cell found[kStretch * kParts];
   std::uint64_t done = 0;
   const std::uint64_t together = length[0];  // the last part may be a few bytes longer
@@ -358,7 +386,7 @@ void WordAutomaton::ScoreLongNode(const char* bytes, const std::uint64_t* starts
     for (std::uint64_t i = done; i < done + stretch; ++i) {
 #pragma GCC unroll 4
       for (int k = 0; k < kParts; ++k) {
-        cell[k] = step(cell[k], at[k][i]);
+        cell[k] = Step<kAllDense>(table, cell[k], at[k][i]);
         seen |= HotOf(cell[k]);
         if (cell[k] & kCold) [[unlikely]]
           found[n++] = cell[k];
@@ -370,7 +398,7 @@ void WordAutomaton::ScoreLongNode(const char* bytes, const std::uint64_t* starts
   }
   for (int k = 0; k < kParts && !(seen == allHot_ && shared.coldLeft == 0); ++k) {
     for (std::uint64_t i = done; i < length[k]; ++i) {
-      cell[k] = step(cell[k], at[k][i]);
+      cell[k] = Step<kAllDense>(table, cell[k], at[k][i]);
       seen |= HotOf(cell[k]);
       if (cell[k] & kCold) Found(shared, cell[k], sink);
     }
@@ -442,11 +470,11 @@ void WordAutomaton::ScoreRange(std::string_view bytes, const std::uint64_t* star
   const bool anyCold = std::any_of(out_.begin(), out_.end(), [](std::uint32_t t) { return t != kNone; });
   auto run = [&]<int kRuns>() {
     if (allDense && !anyCold)
-      Run<Sink, true, false, kRuns>(runs, bytes.data(), starts, sink);
+      Run<Sink, true, false, kRuns>(runs, bytes.data(), sink);
     else if (allDense)
-      Run<Sink, true, true, kRuns>(runs, bytes.data(), starts, sink);
+      Run<Sink, true, true, kRuns>(runs, bytes.data(), sink);
     else
-      Run<Sink, false, true, kRuns>(runs, bytes.data(), starts, sink);
+      Run<Sink, false, true, kRuns>(runs, bytes.data(), sink);
   };
   if (streams == kStreams)
     run.template operator()<kStreams>();

@@ -65,9 +65,41 @@ class WordAutomaton {
   // The cell after reading a byte of class c in a state without a full row.
   Cell Next(std::uint32_t state, std::uint16_t c) const;
 
+  struct Trie;
+  struct Levels;
+  Trie BuildTrie(std::span<const ScoredWord* const> sorted);
+  Levels Renumber(const Trie& trie);
+  std::vector<std::uint32_t> HotBits(const Levels& levels);
+  void FillTables(const Levels& levels, const std::vector<std::uint32_t>& hotBit, std::size_t denseCells);
+
+  // The cell after reading `byte` in the state of `cell`; `table` is
+  // table_.data(), which a loop keeps at hand.
+  template <bool kAllDense>
+  [[gnu::always_inline]] Cell Step(const Cell* table, Cell cell, unsigned char byte) const {
+    const std::uint32_t c = class_[byte];
+    const std::uint32_t at = cell & kCode;
+    if (kAllDense || at < denseEnd_) [[likely]]
+      return table[at + c];
+    return Next(StateOf(at), static_cast<std::uint16_t>(c));
+  }
+
   struct Stream;
+  template <int kStreams>
+  struct Lanes;
+  // A node's end or a word that is not hot, noted by a run for later.
+  struct Note {
+    std::size_t node;
+    std::uint64_t what;  // kind in bit 0 (1: the node ended), the run in bits 1-3, then a code or a mask
+  };
+  static constexpr std::uint64_t kStretch = 256;  // bytes a run reads between taking its notes
+  template <class Sink, int kStreams>
+  std::uint64_t Enter(Stream* streams, const char* bytes, Lanes<kStreams>& lanes, Sink& sink) const;
+  template <class Sink, bool kAllDense, int kStreams>
+  void Leave(Stream* streams, const char* bytes, const Lanes<kStreams>& lanes, Sink& sink) const;
+  template <class Sink>
+  void TakeNotes(Stream* streams, const Note* notes, std::size_t n, Sink& sink) const;
   template <class Sink, bool kAllDense, bool kAnyCold, int kStreams>
-  void Run(Stream* streams, const char* bytes, const std::uint64_t* starts, Sink& sink) const;
+  void Run(Stream* streams, const char* bytes, Sink& sink) const;
   template <class Sink, bool kAllDense>
   void ScoreLongNode(const char* bytes, const std::uint64_t* starts, std::size_t node, Sink& sink) const;
   template <class Sink>

@@ -16,7 +16,8 @@ struct Portable {
     std::memcpy(&x, p, 8);
     if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
     x ^= splat;
-    // The high bit of each byte that is zero, exactly (no borrow between bytes).
+    // The high bit of each byte that is zero, exactly (no borrow between
+    // bytes): the SWAR zero-byte trick.
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
     const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
     // Gather the eight high bits into one byte, byte 0's bit lowest.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Which byte pairs and letters each node holds, kept column by column, so
 // that the nodes that may hold a word are the AND of a few columns rather
-// than a pass over every byte.
+// than a pass over every byte: a Bloom filter per node, bit-sliced.
 #pragma once
 
 #include <atomic>

@@ -189,97 +189,128 @@ double SignatureSampler::Passes(const SignaturePlan& p) {
          pass;
 }
 
-void ScoreSignatures(const NodeRange& nodes, std::span<SignaturePlan> plans, ScoreSink& sink) {
-  const Sig& sig = *nodes.signatures;
-  const Blocks blocks(nodes);
+namespace {
+
+// One block of nodes as the signature search scores it.
+struct Block {
+  std::size_t base;  // its first node
+  std::uint64_t range[Sig::kBlockWords];   // the nodes of the range
+  std::uint64_t repeat[Sig::kBlockWords];  // those that repeat the node before, itself in the range
+  bool repeats = false;
+};
+
+// The block's offsets of the set bits, in order; returns how many.
+std::size_t ListBits(const std::uint64_t (&bits)[Sig::kBlockWords], std::uint16_t* list) {
+  std::size_t listed = 0;
+  for (std::size_t j = 0; j < Sig::kBlockWords; ++j)
+    for (std::uint64_t left = bits[j]; left != 0; left &= left - 1)
+      list[listed++] = static_cast<std::uint16_t>(j * 64 + static_cast<unsigned>(std::countr_zero(left)));
+  return listed;
+}
+
+// The candidates that hold the word, each text checked. The candidates'
+// texts lie apart, out of every cache: each is fetched a few candidates
+// ahead of its use, close enough that the fetches still fit in flight.
+void CheckCandidates(const NodeRange& nodes, const Block& block, const std::uint64_t (&candidates)[Sig::kBlockWords],
+                     const Needle& needle, std::uint64_t (&holds)[Sig::kBlockWords]) {
+  constexpr std::size_t kAhead = 24;
   const char* bytes = nodes.bytes.data();
   const char* const end = bytes + nodes.bytes.size();
   const std::uint64_t* starts = nodes.starts.data();
-  for (SignaturePlan& p : plans) p.belowHolds = 0;
+  std::uint16_t list[Sig::kBlockNodes];
+  const std::size_t listed = ListBits(candidates, list);
+  for (std::size_t j = 0; j < Sig::kBlockWords; ++j) holds[j] = 0;
+  for (std::size_t t = 0; t < listed; ++t) {
+    if (t + 2 * kAhead < listed) __builtin_prefetch(starts + block.base + list[t + 2 * kAhead]);
+    if (t + kAhead < listed) __builtin_prefetch(bytes + starts[block.base + list[t + kAhead]]);
+    const std::size_t n = block.base + list[t];
+    if (Holds({bytes + starts[n], starts[n + 1] - starts[n]}, needle, end))
+      holds[list[t] / 64] |= std::uint64_t{1} << (list[t] % 64);
+  }
+}
 
+// Adds the word's weight to the nodes that hold it. Few such nodes lie
+// apart, their scores in no cache, and are fetched ahead; many lie close,
+// and their scores come in order.
+void AddHolds(const Block& block, const std::uint64_t (&holds)[Sig::kBlockWords], std::uint64_t weight,
+              ScoreSink& sink) {
+  constexpr std::size_t kAhead = 24;
+  std::size_t found = 0;
+  for (std::size_t j = 0; j < Sig::kBlockWords; ++j) found += static_cast<std::size_t>(std::popcount(holds[j]));
+  if (found > Sig::kBlockNodes / 16) {
+    for (std::size_t j = 0; j < Sig::kBlockWords; ++j) sink.AddMask(block.base + j * 64, holds[j], weight);
+    return;
+  }
+  std::uint16_t list[Sig::kBlockNodes];
+  const std::size_t listed = ListBits(holds, list);
+  for (std::size_t t = 0; t < listed; ++t) {
+    if (t + kAhead < listed) __builtin_prefetch(sink.score + block.base + list[t + kAhead], 1);
+    sink.Add(block.base + list[t], weight);
+  }
+}
+
+// One word in one block: its candidates are the AND of its columns.
+void ScoreInBlock(const NodeRange& nodes, const Block& block, SignaturePlan& p, ScoreSink& sink) {
+  const Sig& sig = *nodes.signatures;
+  const std::size_t b = block.base / Sig::kBlockNodes;
+  const std::uint64_t *c0 = sig.Column(b, p.columns[0]), *c1 = sig.Column(b, p.columns[1]),
+                      *c2 = sig.Column(b, p.columns[2]), *c3 = sig.Column(b, p.columns[3]);
+  std::uint64_t candidates[Sig::kBlockWords], holds[Sig::kBlockWords];
+  std::uint64_t any = 0;
+  for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
+    candidates[j] = c0[j] & c1[j] & c2[j] & c3[j] & block.range[j] & ~block.repeat[j];
+    any |= candidates[j];
+  }
+  if (any == 0 && (!block.repeats || p.belowHolds == 0)) {
+    p.belowHolds = 0;
+    return;
+  }
+  if (p.exact) {
+    // Every candidate holds the word; the scores are near one another.
+    for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
+      const std::uint64_t h =
+          block.repeats ? Sig::FillRepeats(candidates[j], block.repeat[j], p.belowHolds) : candidates[j];
+      p.belowHolds = h >> 63;
+      sink.AddMask(block.base + j * 64, h, p.word.weight);
+    }
+    return;
+  }
+  CheckCandidates(nodes, block, candidates, Needle(p.word.word), holds);
+  if (block.repeats || p.belowHolds != 0) {
+    for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
+      holds[j] = Sig::FillRepeats(holds[j], block.repeat[j], p.belowHolds);
+      p.belowHolds = holds[j] >> 63;
+    }
+  } else {
+    p.belowHolds = holds[Sig::kBlockWords - 1] >> 63;
+  }
+  AddHolds(block, holds, p.word.weight, sink);
+}
+
+}  // namespace
+
+void ScoreSignatures(const NodeRange& nodes, std::span<SignaturePlan> plans, ScoreSink& sink) {
+  const Sig& sig = *nodes.signatures;
+  const Blocks blocks(nodes);
+  for (SignaturePlan& p : plans) p.belowHolds = 0;
   // Block by block, so that the block's columns and texts are read from
   // memory once for all words.
-  std::uint64_t range[Sig::kBlockWords], repeat[Sig::kBlockWords], candidates[Sig::kBlockWords], holds[Sig::kBlockWords];
-  std::uint16_t list[Sig::kBlockNodes];
+  Block block;
   for (std::size_t b = blocks.b0; b < blocks.b1; ++b) {
-    const std::size_t base = b * Sig::kBlockNodes;
+    block.base = b * Sig::kBlockNodes;
     const bool whole = blocks.Whole(b);
     // A node with its predecessor's text holds what the predecessor holds,
     // unless the predecessor lies outside the range.
     const std::uint64_t* same = sig.Column(b, Sig::kSameAsPrevious);
-    bool repeats = false;
+    block.repeats = false;
     for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
-      range[j] = whole ? kAll : blocks.Range(b, j);
-      repeat[j] = same[j] & range[j];
-      if (base + j * 64 <= nodes.first && nodes.first < base + j * 64 + 64)
-        repeat[j] &= ~(std::uint64_t{1} << (nodes.first - base - j * 64));
-      repeats |= repeat[j] != 0;
+      block.range[j] = whole ? kAll : blocks.Range(b, j);
+      block.repeat[j] = same[j] & block.range[j];
+      if (block.base + j * 64 <= nodes.first && nodes.first < block.base + j * 64 + 64)
+        block.repeat[j] &= ~(std::uint64_t{1} << (nodes.first - block.base - j * 64));
+      block.repeats |= block.repeat[j] != 0;
     }
-    for (SignaturePlan& p : plans) {
-      const std::uint64_t *c0 = sig.Column(b, p.columns[0]), *c1 = sig.Column(b, p.columns[1]),
-                          *c2 = sig.Column(b, p.columns[2]), *c3 = sig.Column(b, p.columns[3]);
-      std::uint64_t any = 0;
-      for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
-        candidates[j] = c0[j] & c1[j] & c2[j] & c3[j] & range[j] & ~repeat[j];
-        any |= candidates[j];
-      }
-      if (any == 0 && (!repeats || p.belowHolds == 0)) {
-        p.belowHolds = 0;
-        continue;
-      }
-      if (p.exact) {
-        // Every candidate holds the word; the scores are near one another.
-        for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
-          const std::uint64_t h = repeats ? Sig::FillRepeats(candidates[j], repeat[j], p.belowHolds) : candidates[j];
-          p.belowHolds = h >> 63;
-          sink.AddMask(base + j * 64, h, p.word.weight);
-        }
-        continue;
-      }
-      // The candidates' texts and the scores lie apart, out of every cache:
-      // each is fetched a few candidates ahead of its use, close enough that
-      // the fetches still fit in flight.
-      constexpr std::size_t kAhead = 24;
-      std::size_t listed = 0;
-      for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
-        for (std::uint64_t left = candidates[j]; left != 0; left &= left - 1)
-          list[listed++] = static_cast<std::uint16_t>(j * 64 + static_cast<unsigned>(std::countr_zero(left)));
-        holds[j] = 0;
-      }
-      const Needle needle(p.word.word);
-      for (std::size_t t = 0; t < listed; ++t) {
-        if (t + 2 * kAhead < listed) __builtin_prefetch(starts + base + list[t + 2 * kAhead]);
-        if (t + kAhead < listed) __builtin_prefetch(bytes + starts[base + list[t + kAhead]]);
-        const std::size_t n = base + list[t];
-        if (Holds({bytes + starts[n], starts[n + 1] - starts[n]}, needle, end))
-          holds[list[t] / 64] |= std::uint64_t{1} << (list[t] % 64);
-      }
-      if (repeats || p.belowHolds != 0) {
-        for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
-          holds[j] = Sig::FillRepeats(holds[j], repeat[j], p.belowHolds);
-          p.belowHolds = holds[j] >> 63;
-        }
-      } else {
-        p.belowHolds = holds[Sig::kBlockWords - 1] >> 63;
-      }
-      // Few nodes that hold it lie apart, their scores in no cache; many lie
-      // close, and their scores come in order.
-      std::size_t found = 0;
-      for (std::size_t j = 0; j < Sig::kBlockWords; ++j) found += static_cast<std::size_t>(std::popcount(holds[j]));
-      if (found > Sig::kBlockNodes / 16) {
-        for (std::size_t j = 0; j < Sig::kBlockWords; ++j) sink.AddMask(base + j * 64, holds[j], p.word.weight);
-        continue;
-      }
-      listed = 0;
-      for (std::size_t j = 0; j < Sig::kBlockWords; ++j) {
-        for (std::uint64_t left = holds[j]; left != 0; left &= left - 1)
-          list[listed++] = static_cast<std::uint16_t>(j * 64 + static_cast<unsigned>(std::countr_zero(left)));
-      }
-      for (std::size_t t = 0; t < listed; ++t) {
-        if (t + kAhead < listed) __builtin_prefetch(sink.score + base + list[t + kAhead], 1);
-        sink.Add(base + list[t], p.word.weight);
-      }
-    }
+    for (SignaturePlan& p : plans) ScoreInBlock(nodes, block, p, sink);
   }
 }
 

@@ -80,16 +80,43 @@ inline std::uint64_t TailMask(const char* p, std::uint64_t count, const Sweep& s
   return mask;
 }
 
+// A start `q` that passed the filter of the sweep's word, in `node` (ending
+// at `nodeEnd`) or a later one: false when it holds no copy of the word;
+// otherwise the node is found, scored when it holds the word whole, and
+// the sweep goes on with the next node, as every later start in this one
+// runs over its end or is a second copy. A short word is compared before
+// its node is looked up, the costlier step; a long one only where it fits
+// inside the node, so that no comparison runs on across the node's end.
+template <class Ops>
+[[gnu::always_inline]] inline bool TakeCandidate(const Sweep& s, std::uint64_t q, std::size_t& node,
+                                                 std::uint64_t& nodeEnd, const Haystack& h) {
+  const std::uint64_t m = s.length;
+  if (m > 2 && (m <= kCompareFirst || q + m <= nodeEnd) && !Ops::SameWord(h.bytes + q, s.word, m, h.size - q))
+    return false;
+  if (q >= nodeEnd) {
+    node = NextNodeAt(h.starts, node, h.endNode, q);
+    nodeEnd = h.starts[node + 1];
+    if (m > kCompareFirst && q + m <= nodeEnd && !Ops::SameWord(h.bytes + q, s.word, m, h.size - q)) return false;
+  }
+  if (q + m <= nodeEnd) {
+    if (s.scoreAfterBlock) {
+      __builtin_prefetch(h.score + node, 1);
+      h.hits->emplace_back(node, s.weight);
+    } else {
+      h.score[node] += s.weight;
+    }
+  }
+  return true;
+}
+
 // Sweeps the starts in [s.pos, until): every node that holds the word gets
 // the weight once, and the sweep jumps to the next node.
 template <class Ops, bool kOneProbe>
 [[gnu::always_inline]] inline void SweepWord(Sweep& sweep, const Haystack& h, std::uint64_t until) {
   // Locals, so that the score stores cannot make the compiler reload them.
+  const Haystack hay = h;
   const char* const b = h.bytes;
-  const std::uint64_t* const starts = h.starts;
-  std::uint64_t* const score = h.score;
   const Sweep s = sweep;
-  const std::uint64_t m = s.length;
   const std::uint64_t reach = s.probeB + 64;  // bytes a block's loads read from its first start on
   const std::uint64_t safeEnd = h.size >= reach ? h.size - reach + 1 : 0;
   const auto probeA = Ops::Splat1(static_cast<unsigned char>(s.word[s.probeA]));
@@ -116,30 +143,9 @@ template <class Ops, bool kOneProbe>
     }
     while (mask) {
       const std::uint64_t q = p + static_cast<unsigned>(std::countr_zero(mask));
-      // A short word is compared before its node is looked up, the costlier
-      // step; a long one only where it fits inside the node, so that no
-      // comparison runs on across the node's end.
-      if (m > 2 && (m <= kCompareFirst || q + m <= nodeEnd) && !Ops::SameWord(b + q, s.word, m, h.size - q)) {
+      if (!TakeCandidate<Ops>(s, q, node, nodeEnd, hay)) {
         mask &= mask - 1;
         continue;
-      }
-      if (q >= nodeEnd) {
-        node = NextNodeAt(starts, node, h.endNode, q);
-        nodeEnd = starts[node + 1];
-        if (m > kCompareFirst && q + m <= nodeEnd && !Ops::SameWord(b + q, s.word, m, h.size - q)) {
-          mask &= mask - 1;
-          continue;
-        }
-      }
-      // A hit, or a start that runs over the node's end, as would every later
-      // start in the node: either way the sweep goes on with the next node.
-      if (q + m <= nodeEnd) {
-        if (s.scoreAfterBlock) {
-          __builtin_prefetch(score + node, 1);
-          h.hits->emplace_back(node, s.weight);
-        } else {
-          score[node] += s.weight;
-        }
       }
       if (nodeEnd >= next) {
         next = nodeEnd;
@@ -154,10 +160,10 @@ template <class Ops, bool kOneProbe>
   sweep.nodeEnd = nodeEnd;
 }
 
-// Up to eight rare words searched in one pass. Each is known by a pair of
-// adjacent bytes, its anchor: for every position, tables indexed by the
-// nibbles of the byte there and of the next one give the words whose anchor
-// may start there, one bit per word.
+// Up to eight rare words searched in one pass, the Teddy approach. Each is
+// known by a pair of adjacent bytes, its anchor: for every position, tables
+// indexed by the nibbles of the byte there and of the next one give the
+// words whose anchor may start there, one bit per word.
 struct Group {
   static constexpr int kMax = 8;
   Sweep* member[kMax];
@@ -175,25 +181,8 @@ struct Group {
 template <class Ops>
 [[gnu::always_inline]] inline void TryCandidate(Sweep& s, std::uint64_t q, const Haystack& h) {
   if (q < s.pos || q >= s.endPos) return;
-  // The anchor is the whole of a word of up to two bytes. A short word is
-  // compared before its node is looked up, a long one only where it fits.
-  const std::uint64_t m = s.length;
-  if (m > 2 && (m <= kCompareFirst || q + m <= s.nodeEnd) && !Ops::SameWord(h.bytes + q, s.word, m, h.size - q))
-    return;
-  if (q >= s.nodeEnd) {
-    s.node = NextNodeAt(h.starts, s.node, h.endNode, q);
-    s.nodeEnd = h.starts[s.node + 1];
-    if (m > kCompareFirst && q + m <= s.nodeEnd && !Ops::SameWord(h.bytes + q, s.word, m, h.size - q)) return;
-  }
-  if (q + s.length <= s.nodeEnd) {
-    if (s.scoreAfterBlock) {
-      __builtin_prefetch(h.score + s.node, 1);
-      h.hits->emplace_back(s.node, s.weight);
-    } else {
-      h.score[s.node] += s.weight;
-    }
-  }
-  s.pos = s.nodeEnd;  // a hit, or a start running over the node's end like every later one in it
+  // (The anchor is the whole of a word of up to two bytes.)
+  if (TakeCandidate<Ops>(s, q, s.node, s.nodeEnd, h)) s.pos = s.nodeEnd;
 }
 
 // The candidates among the 64 starts from p that lie before `count`, with

@@ -30,112 +30,163 @@ struct Cursor {
 // decoded once, however many words it holds, and then each word's tokens
 // are read from there; a node holding several tokens of a word is told by
 // its bit in `seen`, cleared again after the word.
-}  // namespace
+class HolderWalk {
+ public:
+  HolderWalk(const TokenIndex& index, std::span<const TokenWord> words, std::size_t first, std::size_t last,
+             ScoreSink& sink)
+      : index_(index), words_(words), first_(first), last_(last), sink_(sink) {}
 
-void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::size_t first, std::size_t last,
-                ScoreSink& sink) {
-  constexpr std::size_t kBlockNodes = 262144;
-  std::vector<std::uint64_t> seen(kBlockNodes / 64);
-  std::vector<std::uint32_t> touched(kBlockNodes / 64 + 1);  // the words of `seen` set, each once
-  // One cursor per distinct token: no more than the index holds, whatever the input.
-  // They go in the order of the tokens, which is the order of their codes.
-  constexpr std::uint32_t kNone = UINT32_MAX;
-  std::vector<std::uint32_t> cursorOf(index.tokens(), kNone);
-  for (const TokenWord& w : words)
-    for (const std::uint32_t token : w.tokens) cursorOf[token] = 0;
-  std::vector<Cursor> cursors;
-  std::uint64_t holders = 0;
-  for (std::uint32_t token = 0; token < cursorOf.size(); ++token) {
-    if (cursorOf[token] == kNone) continue;
-    cursorOf[token] = static_cast<std::uint32_t>(cursors.size());
-    cursors.emplace_back(index, token, first);
-    holders += index.Holders(token);
-  }
-  std::vector<std::uint32_t> uses;  // each word's cursors, from[w] on
-  std::vector<std::size_t> from;
-  std::uint64_t total = 0;  // the words' weights
-  double visits = 0;        // the words' holders
-  for (const TokenWord& w : words) {
-    from.push_back(uses.size());
-    total += w.word.weight;
-    for (const std::uint32_t token : w.tokens) {
-      uses.push_back(cursorOf[token]);
-      visits += index.Holders(token);
+  void Run() {
+    MakeCursors();
+    ChooseHowToAdd();
+    slice_.resize(cursors_.size() + 1);
+    for (std::size_t block = first_; block < last_; block += kBlockNodes) {
+      const std::size_t end = std::min(last_, block + kBlockNodes);
+      Decode(end);
+      for (std::size_t w = 0; w < words_.size(); ++w) {
+        const std::uint32_t* const u0 = uses_.data() + from_[w];
+        const std::uint32_t* const u1 = uses_.data() + from_[w + 1];
+        if (u1 - u0 == 1)
+          AddToken(*u0, u0[kAhead], words_[w].word.weight, block);
+        else
+          AddTokens(u0, u1, words_[w].word.weight, block);
+      }
+      if (local_) {
+        for (std::size_t i = 0; i < end - block; ++i) {
+          sink_.score[block + i] += blockScore_[i];
+          blockScore_[i] = 0;
+        }
+      }
     }
   }
-  from.push_back(uses.size());
+
+ private:
+  static constexpr std::size_t kBlockNodes = 262144;
   // The uses' slices lie anywhere in a block's decoded holders, far beyond
   // the caches: each is asked for a few uses ahead.
-  constexpr std::size_t kAhead = 4;
-  uses.insert(uses.end(), kAhead, static_cast<std::uint32_t>(cursors.size()));
+  static constexpr std::size_t kAhead = 4;
+
+  // One cursor per distinct token: no more than the index holds, whatever
+  // the input. They go in the order of the tokens, which is the order of
+  // their codes, and each word's uses of them follow from_[w] on.
+  void MakeCursors() {
+    constexpr std::uint32_t kNone = UINT32_MAX;
+    std::vector<std::uint32_t> cursorOf(index_.tokens(), kNone);
+    for (const TokenWord& w : words_)
+      for (const std::uint32_t token : w.tokens) cursorOf[token] = 0;
+    for (std::uint32_t token = 0; token < cursorOf.size(); ++token) {
+      if (cursorOf[token] == kNone) continue;
+      cursorOf[token] = static_cast<std::uint32_t>(cursors_.size());
+      cursors_.emplace_back(index_, token, first_);
+      holders_ += index_.Holders(token);
+    }
+    for (const TokenWord& w : words_) {
+      from_.push_back(uses_.size());
+      weights_ += w.word.weight;
+      for (const std::uint32_t token : w.tokens) {
+        uses_.push_back(cursorOf[token]);
+        visits_ += index_.Holders(token);
+      }
+    }
+    from_.push_back(uses_.size());
+    uses_.insert(uses_.end(), kAhead, static_cast<std::uint32_t>(cursors_.size()));
+  }
+
   // A walk that adds to each node twice or more on average, and whose
   // holders the list of scored nodes may not hold, adds up a block's scores
   // in 32 bits, small enough to stay in the core's cache, then adds them to
   // the scores at once; it gives the list up at the start rather than on
   // the way. Any other walk adds straight to the scores, listing while it can.
-    bool local = visits >= cost::kLocalVisitsPerNode * static_cast<double>(last - first) && total <= UINT32_MAX;
-  if (local && sink.listing && holders > sink.mostListed - std::min(sink.mostListed, sink.listed->size()))
-    sink.listing = false;
-  local = local && !sink.listing;
-  std::vector<std::uint32_t> blockScore(local ? kBlockNodes : 0);
-  std::vector<std::uint32_t> decoded;
-  std::vector<std::size_t> slice(cursors.size() + 1);  // each cursor's holders in the block: decoded[slice[i], slice[i + 1])
-  for (std::size_t block = first; block < last; block += kBlockNodes) {
-    const std::size_t end = std::min(last, block + kBlockNodes);
-    decoded.clear();
+  void ChooseHowToAdd() {
+    local_ = visits_ >= cost::kLocalVisitsPerNode * static_cast<double>(last_ - first_) && weights_ <= UINT32_MAX;
+    if (local_ && sink_.listing && holders_ > sink_.mostListed - std::min(sink_.mostListed, sink_.listed->size()))
+      sink_.listing = false;
+    local_ = local_ && !sink_.listing;
+    blockScore_.assign(local_ ? kBlockNodes : 0, 0);
+    seen_.assign(kBlockNodes / 64, 0);
+    touched_.assign(kBlockNodes / 64 + 1, 0);
+  }
+
+  // Every cursor's holders before `end`: cursor i's are decoded_[slice_[i], slice_[i + 1]).
+  void Decode(std::size_t end) {
+    decoded_.clear();
     // The cursors resume where their codes lie, far apart: each is asked for a few ahead.
     constexpr std::size_t kCursorAhead = 8;
-    for (std::size_t i = 0; i < cursors.size(); ++i) {
-      if (i + kCursorAhead < cursors.size()) cursors[i + kCursorAhead].holding.Prefetch();
-      slice[i] = decoded.size();
-      for (Cursor& c = cursors[i]; c.more && c.next < end; c.Advance()) decoded.push_back(c.next);
+    for (std::size_t i = 0; i < cursors_.size(); ++i) {
+      if (i + kCursorAhead < cursors_.size()) cursors_[i + kCursorAhead].holding.Prefetch();
+      slice_[i] = decoded_.size();
+      for (Cursor& c = cursors_[i]; c.more && c.next < end; c.Advance()) decoded_.push_back(c.next);
     }
-    slice[cursors.size()] = decoded.size();
-    for (std::size_t w = 0; w < words.size(); ++w) {
-      const std::uint64_t weight = words[w].word.weight;
-      const std::uint32_t* const u0 = uses.data() + from[w];
-      const std::uint32_t* const u1 = uses.data() + from[w + 1];
-      if (u1 - u0 == 1) {
-        __builtin_prefetch(decoded.data() + slice[u0[kAhead]]);
-        if (local) {
-          const auto w32 = static_cast<std::uint32_t>(weight);
-          for (std::size_t k = slice[*u0]; k < slice[*u0 + 1]; ++k) blockScore[decoded[k] - block] += w32;
-        } else if (sink.listing) {
-          for (std::size_t k = slice[*u0]; k < slice[*u0 + 1]; ++k) sink.Add(decoded[k], weight);
-        } else {
-          for (std::size_t k = slice[*u0]; k < slice[*u0 + 1]; ++k) sink.score[decoded[k]] += weight;
-        }
-        continue;
-      }
-      std::size_t touchedWords = 0;
-      for (const std::uint32_t* u = u0; u < u1; ++u) {
-        __builtin_prefetch(decoded.data() + slice[u[kAhead]]);
-        for (std::size_t k = slice[*u]; k < slice[*u + 1]; ++k) {
-          const std::size_t at = decoded[k] - block;
-          const std::uint64_t bits = seen[at / 64], bit = std::uint64_t{1} << (at % 64);
-          if (local) {
-            blockScore[at] += static_cast<std::uint32_t>(weight) & static_cast<std::uint32_t>(((bits & bit) >> (at % 64)) - 1);
-          } else if (sink.listing) {
-            if (bits & bit) continue;
-            sink.Add(decoded[k], weight);
-          } else {
-            // Without branches: which nodes are new to the word is anyone's guess.
-            sink.score[decoded[k]] += weight & (((bits & bit) >> (at % 64)) - 1);
-          }
-          touched[touchedWords] = static_cast<std::uint32_t>(at / 64);
-          touchedWords += bits == 0;
-          seen[at / 64] = bits | bit;
-        }
-      }
-      for (std::size_t i = 0; i < touchedWords; ++i) seen[touched[i]] = 0;
-    }
-    if (local) {
-      for (std::size_t i = 0; i < end - block; ++i) {
-        sink.score[block + i] += blockScore[i];
-        blockScore[i] = 0;
-      }
+    slice_[cursors_.size()] = decoded_.size();
+  }
+
+  // A word of one token: each holder gets the weight.
+  void AddToken(std::uint32_t use, std::uint32_t ahead, std::uint64_t weight, std::size_t block) {
+    const std::uint32_t* const decoded = decoded_.data();
+    const std::size_t* const slice = slice_.data();
+    __builtin_prefetch(decoded + slice[ahead]);
+    if (local_) {
+      const auto w32 = static_cast<std::uint32_t>(weight);
+      std::uint32_t* const blockScore = blockScore_.data();
+      for (std::size_t k = slice[use]; k < slice[use + 1]; ++k) blockScore[decoded[k] - block] += w32;
+    } else if (sink_.listing) {
+      for (std::size_t k = slice[use]; k < slice[use + 1]; ++k) sink_.Add(decoded[k], weight);
+    } else {
+      std::uint64_t* const score = sink_.score;
+      for (std::size_t k = slice[use]; k < slice[use + 1]; ++k) score[decoded[k]] += weight;
     }
   }
+
+  // A word of several tokens: each holder of any of them gets the weight once.
+  void AddTokens(const std::uint32_t* u0, const std::uint32_t* u1, std::uint64_t weight, std::size_t block) {
+    const std::uint32_t* const decoded = decoded_.data();
+    const std::size_t* const slice = slice_.data();
+    std::uint64_t* const seen = seen_.data();
+    std::size_t touchedWords = 0;
+    for (const std::uint32_t* u = u0; u < u1; ++u) {
+      __builtin_prefetch(decoded + slice[u[kAhead]]);
+      for (std::size_t k = slice[*u]; k < slice[*u + 1]; ++k) {
+        const std::size_t at = decoded[k] - block;
+        const std::uint64_t bits = seen[at / 64], bit = std::uint64_t{1} << (at % 64);
+        if (local_) {
+          blockScore_[at] +=
+              static_cast<std::uint32_t>(weight) & static_cast<std::uint32_t>(((bits & bit) >> (at % 64)) - 1);
+        } else if (sink_.listing) {
+          if (bits & bit) continue;
+          sink_.Add(decoded[k], weight);
+        } else {
+          // Without branches: which nodes are new to the word is anyone's guess.
+          sink_.score[decoded[k]] += weight & (((bits & bit) >> (at % 64)) - 1);
+        }
+        touched_[touchedWords] = static_cast<std::uint32_t>(at / 64);
+        touchedWords += bits == 0;
+        seen[at / 64] = bits | bit;
+      }
+    }
+    for (std::size_t i = 0; i < touchedWords; ++i) seen[touched_[i]] = 0;
+  }
+
+  const TokenIndex& index_;
+  std::span<const TokenWord> words_;
+  std::size_t first_, last_;
+  ScoreSink& sink_;
+  std::vector<Cursor> cursors_;
+  std::vector<std::uint32_t> uses_;  // each word's cursors, from_[w] on
+  std::vector<std::size_t> from_;
+  std::uint64_t holders_ = 0, weights_ = 0;
+  double visits_ = 0;  // the words' holders
+  bool local_ = false;
+  std::vector<std::uint32_t> blockScore_, decoded_;
+  std::vector<std::size_t> slice_;
+  std::vector<std::uint64_t> seen_;
+  std::vector<std::uint32_t> touched_;  // the words of `seen_` set, each once
+};
+
+}  // namespace
+
+void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::size_t first, std::size_t last,
+                ScoreSink& sink) {
+  HolderWalk(index, words, first, last, sink).Run();
 }
 
 std::vector<TokenWord> FindTokens(const TokenIndex& index, std::span<const ScoredWord> words) {
