@@ -2,10 +2,20 @@
 // The program's window with a large vocabulary: how long from making the
 // window to its first answer, and whether the transcript's appends stay
 // cheap after many exchanges. Runs on Qt's offscreen platform.
+//
+// `ui_startup_bench --first-frame FILE` instead starts as the program does,
+// on the phrase file FILE, and prints the monotonic clock (CLOCK_MONOTONIC,
+// nanoseconds) once the window's first frame is painted, then the count it
+// loaded; the scale bench takes the time from its exec to there.
 
 #include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +27,7 @@
 #include <vector>
 
 #include "bench/corpus.h"
+#include "ui/application.h"
 #include "ui/edit_box.h"
 #include "ui/main_window.h"
 #include "ui/transcript.h"
@@ -67,6 +78,43 @@ void Exchange(Window& w, const QString& input) {
   if (w.memo->bytes().size() == before) std::abort();
 }
 
+// Sees the window's first paint event; the frame is painted and flushed
+// once the events queued behind it have run.
+class FirstFrame : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !seen_) {
+      seen_ = true;
+      QTimer::singleShot(0, this, [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        std::printf("%lld\n", static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
+        QApplication::exit(0);
+      });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool seen_ = false;
+};
+
+// As the program's main: the application object, the window on `phraseFile`
+// shown (its show event loads the memory), the event loop up to the first frame.
+int FirstFrameOnly(int argc, char** argv, const char* phraseFile) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  murlind::ui::Application application(argc, argv);
+  TForm1 form(phraseFile);
+  FirstFrame frame;
+  form.installEventFilter(&frame);
+  form.show();
+  const int status = application.exec();
+  // The label tells that the load came before the frame.
+  const auto* label = form.findChild<QLabel*>(QStringLiteral("Label1"));
+  std::printf("%s\n", label ? label->text().toUtf8().constData() : "no label");
+  return status;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -75,6 +123,10 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--first-frame") {
+    int appArgc = 1;
+    return FirstFrameOnly(appArgc, argv, argv[2]);
+  }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   const auto appStart = Clock::now();
   QApplication app(argc, argv);

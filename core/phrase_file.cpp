@@ -215,10 +215,13 @@ void Recover(const PhraseFolder& folder, const std::string& name, const Fd& file
 // Appends the file's text to `out` as the next recovery will leave it: under
 // a shared lock a record is only read, never applied, so the bytes an
 // unfinished append left are not read. Returns as ReadInto.
-int ReadText(const PhraseFolder& folder, const std::string& name, const Fd& file, GrowingArray<char>& out) {
+int ReadText(const PhraseFolder& folder, const std::string& name, const Fd& file, GrowingArray<char>& out,
+             const WholeFileReader& whole = {}) {
   rollback::Record record;
-  if (rollback::Find(folder.fd(), name, record) != rollback::Found::kRecord || !RecordFits(record, file))
+  if (rollback::Find(folder.fd(), name, record) != rollback::Found::kRecord || !RecordFits(record, file)) {
+    if (whole && whole(file.get(), static_cast<std::uint64_t>(SizeOf(file)))) return 0;
     return ReadInto(file, out);
+  }
   const std::size_t from = out.size();
   const int failure = ReadInto(file, out, record.start);
   if (failure == 0 && out.size() - from == record.start) out.Append(record.tail.data(), record.tail.size());
@@ -299,9 +302,14 @@ Stamp StampOf(const Fd& file) {
 }  // namespace
 
 int ReadAll(const PhraseFolder& folder, const std::string& name, GrowingArray<char>& out) {
+  return ReadAll(folder, name, out, {});
+}
+
+int ReadAll(const PhraseFolder& folder, const std::string& name, GrowingArray<char>& out,
+            const WholeFileReader& whole) {
   bool created = false;
   Fd file = OpenLocked(folder, name, Access::kRead, LOCK_SH, created);
-  const int failure = ReadText(folder, name, file, out);
+  const int failure = ReadText(folder, name, file, out, whole);
   file.Close();
   return failure;
 }

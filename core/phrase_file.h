@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,15 @@ inline constexpr std::size_t kCtrlZWindow = 128;
 // bytes read before it are in `out`). Failing to open throws IoError. The
 // bytes an unfinished append left are not read; the file is not changed.
 int ReadAll(const PhraseFolder& folder, const std::string& name, GrowingArray<char>& out);
+
+// A reader that may take the whole file at once instead (`fd` open and
+// locked, `size` its size): true when it did, false to leave the reading to
+// ReadAll. It may only read, and must not move the file's offset.
+using WholeFileReader = std::function<bool(int fd, std::uint64_t size)>;
+// As ReadAll, but `whole` is asked first when no unfinished append's bytes
+// are to be left out; returns 0 when it took the file.
+int ReadAll(const PhraseFolder& folder, const std::string& name, GrowingArray<char>& out,
+            const WholeFileReader& whole);
 
 // Cuts the file at a Ctrl-Z in its last 128 bytes, then writes `line` and
 // CR LF at its end and syncs it to disk. Creates the file when it is missing.

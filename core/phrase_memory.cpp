@@ -13,6 +13,7 @@
 
 #include "core/io_error.h"
 #include "core/line_format.h"
+#include "core/parallel_load.h"
 #include "core/phrase_file.h"
 
 namespace murlind {
@@ -29,12 +30,19 @@ void PhraseMemory::LoadPhrases(Indexes indexes) {
   // The greeting is the oldest node, so its bytes come first.
   GrowingArray<char> buf;
   buf.Append(kGreeting.data, kGreeting.size);
-  const int failure = phrase_file::ReadAll(folder_, name_, buf);
-
   GrowingArray<std::uint64_t> starts;
   starts.PushBack(0);
-  const std::size_t end = PackLines(buf.data(), kGreeting.size, buf.size(),
-                                    failure == 0 ? BytesEnd::kEndOfFile : BytesEnd::kReadFailed, starts);
+  // A big file is read and split by several threads, or else read here and split after.
+  bool split = false;
+  const int failure = phrase_file::ReadAll(folder_, name_, buf, [&](int fd, std::uint64_t fileSize) {
+    split = fileSize >= parallel_load::kWorthThreads &&
+            parallel_load::ReadLines(fd, fileSize, buf, starts, parallel_load::LoadThreads());
+    return split;
+  });
+  const std::size_t end =
+      split ? buf.size()
+            : PackLines(buf.data(), kGreeting.size, buf.size(),
+                        failure == 0 ? BytesEnd::kEndOfFile : BytesEnd::kReadFailed, starts);
   starts.PushBack(end);
   buf.Shrink(end);
   // Without room for the signatures the memory still loads, and is searched without them.
