@@ -3,6 +3,8 @@
 // cannot guess from a plain widget, and the decorations kept out of its tree.
 #pragma once
 
+#include <QAction>
+#include <QString>
 #include <QWidget>
 
 namespace murlind::ui {
@@ -11,6 +13,10 @@ namespace murlind::ui {
 // screen reader walks: its parent does not list it. Returns `widget`.
 QWidget* MarkDecoration(QWidget* widget);
 bool IsDecoration(const QObject* object);
+
+// Gives a menu item whose caption the design fixes in English a Russian
+// name for a screen reader. Call it before the menu is first shown.
+void SetSpokenName(QAction* item, const QString& name);
 
 // Tells Qt's accessibility that the main window is a frame, the about
 // window a dialog, the toolbar a tool bar, a picture an image and the answer

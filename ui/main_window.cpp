@@ -140,6 +140,7 @@ void TForm1::BuildMenu() {
 
   N5 = Named(MainMenu1->addMenu(QStringLiteral("&?")), "N5", "Справка", "Сведения о программе");
   Help1 = addItem(N5, "Help1", murlind::ui::kAboutCommand, &TForm1::Help1Click);
+  murlind::ui::SetSpokenName(Help1, QString::fromUtf8(murlind::ui::kAboutCommand.spokenName));
   // Its one accelerator is Latin; the File menu's are Russian.
   murlind::ui::TakeRussianLettersAsLatin(N5);
 

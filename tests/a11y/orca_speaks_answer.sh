@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Hears the program as a blind user does: Orca reads a session on a virtual X
 # screen, the user types «кот спит» and presses Enter, and what Orca spoke
-# after Enter must hold the answer, while the focus stays in the edit box.
+# after Enter must hold the answer, while the focus stays in the edit box;
+# and the "?" menu's English «Help» item is read in Russian.
 # Usage: tests/a11y/orca_speaks_answer.sh PROGRAM
 set -euo pipefail
 
@@ -67,3 +68,11 @@ wait_for 20 heard || spoken_fail "Orca did not speak the same answer a second ti
 echo "--- Orca after Enter again:"
 tail -n +"$((before + 1))" "$work/orca.log" | grep -a "SPEECH OUTPUT"
 echo "PASS: Orca spoke the answer with the focus in the edit box"
+
+# The "?" menu's one item, «Help» on screen, is read in Russian.
+before=$(wc -l <"$work/orca.log")
+xdotool key alt+shift+question
+menu_read() { tail -n +"$((before + 1))" "$work/orca.log" | grep -a "SPEECH OUTPUT" | grep -aqF "О программе"; }
+wait_for 10 menu_read || spoken_fail "Orca did not read the Help item in Russian"
+tail -n +"$((before + 1))" "$work/orca.log" | grep -a "SPEECH OUTPUT"
+echo "PASS: the Help item is read as «О программе»"

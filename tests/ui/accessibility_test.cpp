@@ -199,6 +199,8 @@ class AccessibilityTest : public QObject {
                                        << QStringLiteral("Эмблема Мурлинда");
     QTest::newRow("answer announcer") << QStringLiteral("Announcer") << int(QAccessible::Notification)
                                       << QString();
+    QTest::newRow("Help item: Russian to a reader") << QStringLiteral("Help1") << int(QAccessible::MenuItem)
+                                                    << QStringLiteral("О программе");
     QTest::newRow("e-mail label in words that agree")
         << QStringLiteral("Label4") << int(QAccessible::StaticText)
         << QStringLiteral("Адрес электронной почты: ") + QString::fromUtf8(MURLIND_ABOUT_EMAIL);
