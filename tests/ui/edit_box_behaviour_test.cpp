@@ -76,7 +76,7 @@ Step Replacement(int start, int length, const QString& committed) {
 Step ReplacementAround(int before, int after, const QString& committed) {
   return {[=](QWidget* box) {
     auto* qt = qobject_cast<QLineEdit*>(box);
-    auto* ours = static_cast<EditBox*>(box);
+    auto* ours = qobject_cast<EditBox*>(box);
     const int cursor = qt ? qt->cursorPosition() : ours->cursorPosition();
     const int size = qt ? static_cast<int>(qt->text().size()) : ours->length();
     const bool selected = qt ? qt->hasSelectedText() : ours->hasSelectedText();
