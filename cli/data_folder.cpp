@@ -2,8 +2,10 @@
 // Finding, making and checking the user's data folder, as the launcher does.
 #include "cli/data_folder.h"
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,6 +15,9 @@
 #include "cli/user_text.h"
 
 namespace murlind::cli {
+
+// Windows has its own data folder: data_folder_win32.cpp.
+#if !defined(_WIN32)
 namespace {
 
 // mkdir -p with every folder it makes private, as under umask 077.
@@ -65,6 +70,7 @@ PhraseFileAt DataFolderPhraseFile() {
   CheckTrusted(file.folder, path);
   return file;
 }
+#endif
 
 PhraseFileAt NamedPhraseFile(const std::string& path) {
   auto [folder, name] = OpenFolderOf(path);

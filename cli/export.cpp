@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // `export`: the vocabulary as text lines, oldest first.
-#include <unistd.h>
-
 #include "cli/commands.h"
 #include "cli/line_escape.h"
 #include "cli/stream_io.h"
 #include "cli/utf8_cp1251.h"
 #include "core/phrase_memory.h"
+#include "core/platform/system_calls.h"
 
 namespace murlind::cli {
 

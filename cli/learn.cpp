@@ -1,8 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // `learn`: the lines of text files taught in one locked pass.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -14,6 +11,7 @@
 #include "cli/user_text.h"
 #include "core/batch_learn.h"
 #include "core/io_error.h"
+#include "core/platform/system_calls.h"
 
 namespace murlind::cli {
 namespace {
@@ -24,15 +22,15 @@ ByteBuffer ReadInput(const std::string& file) {
   if (file == "-") return ReadToEnd(STDIN_FILENO);
   int fd;
   do {
-    fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = os::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw std::system_error(errno, std::generic_category());
   try {
     ByteBuffer text = ReadToEnd(fd);
-    ::close(fd);
+    os::close(fd);
     return text;
   } catch (...) {
-    ::close(fd);
+    os::close(fd);
     throw;
   }
 }

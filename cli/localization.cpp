@@ -2,8 +2,10 @@
 // Choosing the locale and finding the message catalogue.
 #include "cli/localization.h"
 
+#if !defined(_WIN32)
 #include <libintl.h>
 #include <unistd.h>
+#endif
 
 #include <cassert>
 #include <clocale>
@@ -11,6 +13,9 @@
 #include <string_view>
 
 namespace murlind::cli {
+
+// Windows has its own: localization_win32.cpp.
+#if !defined(_WIN32)
 namespace {
 
 // The catalogues lie at MURLIND_LOCALE_FROM_BINDIR from the program's own
@@ -41,6 +46,7 @@ const char* Translated(const char* message) { return ::dgettext(kTextDomain, mes
 const char* TranslatedPlural(const char* one, const char* many, std::uint64_t n) {
   return ::dngettext(kTextDomain, one, many, static_cast<unsigned long>(n));
 }
+#endif
 
 std::string Formatted(const char* format, std::initializer_list<std::string> args) {
   std::string text;

@@ -2,15 +2,13 @@
 // Descriptor reads and writes that retry and report errno.
 #include "cli/stream_io.h"
 
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <new>
 #include <system_error>
 #include <utility>
+
+#include "core/platform/system_calls.h"
 
 namespace murlind::cli {
 namespace {
@@ -22,7 +20,7 @@ std::size_t ReadSome(int fd, std::string& out, std::size_t room) {
   const std::size_t used = out.size();
   out.resize(used + room);
   for (;;) {
-    const ssize_t n = ::read(fd, out.data() + used, room);
+    const ssize_t n = os::read(fd, out.data() + used, room);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       out.resize(used);
@@ -49,32 +47,29 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
 }
 
 ByteBuffer::~ByteBuffer() {
-  if (data_) ::munmap(data_, capacity_);
+  os::UnmapPages(data_, capacity_);
 }
 
 void ByteBuffer::Reserve(std::size_t capacity) {
-  const long page = ::sysconf(_SC_PAGESIZE);
-  capacity = (capacity + static_cast<std::size_t>(page) - 1) / static_cast<std::size_t>(page) * static_cast<std::size_t>(page);
+  const std::size_t page = os::PageSize();
+  capacity = (capacity + page - 1) / page * page;
   if (capacity <= capacity_) return;
-  void* p = data_ ? ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE)
-                  : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-  ::madvise(p, capacity, MADV_HUGEPAGE);
-#endif
+  void* p = data_ ? os::RemapPages(data_, capacity_, capacity) : os::MapPages(capacity);
+  if (!p) throw std::bad_alloc();
+  os::AdviseHugePages(p, capacity);
   data_ = static_cast<char*>(p);
   capacity_ = capacity;
 }
 
 ByteBuffer ReadToEnd(int fd) {
   ByteBuffer buffer;
-  struct stat st {};
+  os::Stat st{};
   const std::size_t expected =
-      ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+      os::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
   buffer.Reserve(expected + 65536);
   for (;;) {
     if (buffer.capacity_ - buffer.size_ < 65536) buffer.Reserve(buffer.capacity_ + buffer.capacity_ / 2);
-    const ssize_t n = ::read(fd, buffer.data_ + buffer.size_, buffer.capacity_ - buffer.size_);
+    const ssize_t n = os::read(fd, buffer.data_ + buffer.size_, buffer.capacity_ - buffer.size_);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ThrowSystem(errno);
     if (n == 0) return buffer;
@@ -84,7 +79,7 @@ ByteBuffer ReadToEnd(int fd) {
 
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    const ssize_t n = os::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ThrowSystem(errno);
     bytes.remove_prefix(static_cast<std::size_t>(n));

@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The conversation: each line one exchange, as in the window.
+#if !defined(_WIN32)
 #include <langinfo.h>
-#include <unistd.h>
+#endif
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#if defined(_WIN32)
+#include "cli/console_win32.h"
+#else
 #include <readline/history.h>
 #include <readline/readline.h>
+#endif
 
 #include "cli/commands.h"
 #include "cli/localization.h"
@@ -17,6 +22,7 @@
 #include "cli/user_text.h"
 #include "cli/utf8_cp1251.h"
 #include "core/io_error.h"
+#include "core/platform/system_calls.h"
 
 namespace murlind::cli {
 namespace {
@@ -52,6 +58,29 @@ class Conversation {
   Clock clock_;
 };
 
+#if defined(_WIN32)
+
+// The console edits the line itself, and keeps its history (F7 lists it).
+int TalkOnTerminal(Conversation& conversation, const PhraseFileAt& phraseFile) {
+  int status = kExitOk;
+  const std::string prompt = _("You: ");
+  std::string line;
+  while (console::ReadLine(prompt, line)) {
+    try {
+      // The program's name is the same in every language.
+      WriteAll(STDOUT_FILENO, "Мурлинд: " + conversation.Answer(line) + "\n");
+    } catch (const IoError& e) {
+      // As in the window: the error is shown and the conversation goes on.
+      ReportError(PhraseFileMessage(phraseFile, e));
+      status = kExitFailed;
+    }
+  }
+  WriteAll(STDOUT_FILENO, "\n");
+  return status;
+}
+
+#else
+
 // readline edits by characters only in a UTF-8 locale; the terminal's text is
 // UTF-8 whatever the environment says.
 void UseUtf8Locale() {
@@ -84,6 +113,8 @@ int TalkOnTerminal(Conversation& conversation, const PhraseFileAt& phraseFile) {
   return status;
 }
 
+#endif
+
 int TalkOnPipe(Conversation& conversation) {
   LineReader reader(STDIN_FILENO);
   std::string line;
@@ -99,7 +130,7 @@ int TalkOnPipe(Conversation& conversation) {
 
 int Talk(PhraseFileAt phraseFile, const Clock& clock) {
   Conversation conversation(phraseFile, clock);
-  return ::isatty(STDIN_FILENO) == 1 ? TalkOnTerminal(conversation, phraseFile) : TalkOnPipe(conversation);
+  return os::isatty(STDIN_FILENO) == 1 ? TalkOnTerminal(conversation, phraseFile) : TalkOnPipe(conversation);
 }
 
 }  // namespace murlind::cli

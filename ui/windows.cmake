@@ -44,8 +44,10 @@ add_custom_command(OUTPUT ${icon}
   COMMAND ${MURLIND_SVG_RENDER} ${PROJECT_SOURCE_DIR}/resources/murlind.svg ${icon}
   DEPENDS ${PROJECT_SOURCE_DIR}/resources/murlind.svg
   VERBATIM)
+add_custom_target(murlind_icon DEPENDS ${icon})
 set(MURLIND_ICON_FILE ${icon})
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/murlind.rc.in ${CMAKE_CURRENT_BINARY_DIR}/murlind.rc @ONLY)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/murlind.rc PROPERTIES OBJECT_DEPENDS ${icon})
+add_dependencies(murlind murlind_icon)
 target_sources(murlind PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/murlind.rc)
 set_target_properties(murlind PROPERTIES WIN32_EXECUTABLE ON)
