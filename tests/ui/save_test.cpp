@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -219,6 +221,32 @@ class SaveTest : public QObject {
     const SaveSeen seen = Save(window, QString::fromStdString(path));  // any question fails the script
     QCOMPARE(seen.box.text, QStringLiteral("Диалог сохранен"));
     QCOMPARE(ReadFile(path), std::string("Мурлинд V1.0.\r\n"_cp));
+  }
+
+  // The program keeps no settings: Qt's dialog neither writes its own into
+  // the user's configuration folder nor changes another program's there.
+  void savingWritesNoSettings_data() {
+    QTest::addColumn<QByteArray>("before");  // empty: no file at all
+    QTest::newRow("empty folder") << QByteArray();
+    QTest::newRow("another Qt program's settings")
+        << QByteArray("[FileDialog]\nlastVisited=file:///elsewhere\nviewMode=Detail\n");
+  }
+
+  void savingWritesNoSettings() {
+    QFETCH(QByteArray, before);
+    const QDir config(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    QVERIFY(config.exists());
+    const QString settings = config.filePath(QStringLiteral("QtProject.conf"));
+    QFile::remove(settings);
+    if (!before.isEmpty()) WriteFile(settings.toStdString(), before.toStdString());
+    FormOnFile window(kFile);
+    QVERIFY(window.Show());
+    const SaveSeen seen = Save(window, QString::fromStdString(window.folder().File("saved.txt")));
+    QCOMPARE(seen.box.text, QStringLiteral("Диалог сохранен"));
+    const QStringList left = config.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(left, before.isEmpty() ? QStringList() : QStringList{QStringLiteral("QtProject.conf")});
+    if (!before.isEmpty()) QCOMPARE(QByteArray::fromStdString(ReadFile(settings.toStdString())), before);
+    QFile::remove(settings);
   }
 
   void theChosenPathIsOfferedAgain() {
