@@ -8,7 +8,7 @@
 
 #include "core/line_format.h"
 #include "core/phrase_file.h"
-#include "core/phrase_index.h"
+#include "core/text_copies.h"
 
 namespace murlind {
 namespace {
@@ -18,7 +18,7 @@ constexpr std::uint64_t kProgressEvery = 16384;
 // Calls visit(i, text(i), hash) for i in [0, n), having asked for the
 // memory each look-up needs a few texts before it comes to it.
 template <class TextOf, class Visit>
-void ForEachAhead(std::size_t n, TextOf textOf, const PhraseIndex& index, Visit visit) {
+void ForEachAhead(std::size_t n, TextOf textOf, const TextCopies& index, Visit visit) {
   constexpr std::size_t kAhead = 16, kHalf = kAhead / 2;
   std::uint64_t hashes[kAhead];
   for (std::size_t i = 0; i < n + kAhead; ++i) {
@@ -59,8 +59,8 @@ std::string NewPhrases(GrowingArray<char>& fileBytes, std::span<const std::strin
   const std::size_t nodes = starts.size() - 1;
 
   // The greeting is a node like any other: FindPhrase compares it too.
-  PhraseIndex index(nodes + lines.size());
-  PhraseIndex::Entry head = 0;
+  TextCopies index(nodes + lines.size());
+  TextCopies::Entry head = 0;
   const char* const base = fileBytes.data();
   ForEachAhead(
       nodes, [&](std::size_t i) { return std::string_view(base + starts[i], starts[i + 1] - starts[i]); },
@@ -77,7 +77,7 @@ std::string NewPhrases(GrowingArray<char>& fileBytes, std::span<const std::strin
     if (!Typable(line)) throw std::invalid_argument("a line holds a CR or a Ctrl-Z");
   ForEachAhead(lines.size(), [&](std::size_t i) { return lines[i]; }, index,
                [&](std::size_t i, std::string_view line, std::uint64_t hash) {
-    const PhraseIndex::Entry e = index.Find(line, hash);
+    const TextCopies::Entry e = index.Find(line, hash);
     // The copy at head is never compared, so the newest phrase is learned again.
     if (index.copies(e) - (e == head ? 1 : 0) > 0) {
       ++counts.known;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An open-addressing table from phrase text to its number of copies.
-#include "core/phrase_index.h"
+#include "core/text_copies.h"
 
 #include <sys/mman.h>
 
@@ -71,14 +71,14 @@ std::uint64_t HashText(std::string_view text) noexcept {
   return Mix(h);
 }
 
-PhraseIndex::PhraseIndex(std::size_t texts) { Resize(SlotsFor(texts), std::max<std::size_t>(texts, 16)); }
+TextCopies::TextCopies(std::size_t texts) { Resize(SlotsFor(texts), std::max<std::size_t>(texts, 16)); }
 
-PhraseIndex::~PhraseIndex() {
+TextCopies::~TextCopies() {
   Unmap(slots_, slotCount_ * sizeof *slots_);
   Unmap(entries_, capacity_ * sizeof *entries_);
 }
 
-void PhraseIndex::Resize(std::size_t slots, std::size_t entries) {
+void TextCopies::Resize(std::size_t slots, std::size_t entries) {
   auto* newEntries = static_cast<Text*>(MapZeroed(entries * sizeof(Text)));
   std::uint64_t* newSlots;
   try {
@@ -98,15 +98,15 @@ void PhraseIndex::Resize(std::size_t slots, std::size_t entries) {
   for (Entry e = 0; e < size_; ++e) Place(HashText({entries_[e].data, entries_[e].size}), e);
 }
 
-void PhraseIndex::Place(std::uint64_t hash, Entry entry) {
+void TextCopies::Place(std::uint64_t hash, Entry entry) {
   std::size_t i = hash & mask_;
   while (slots_[i] != 0) i = (i + 1) & mask_;
   slots_[i] = (hash & ~kEntryMask) | (entry + 1);
 }
 
-void PhraseIndex::Prefetch(std::uint64_t hash) const noexcept { __builtin_prefetch(slots_ + (hash & mask_)); }
+void TextCopies::Prefetch(std::uint64_t hash) const noexcept { __builtin_prefetch(slots_ + (hash & mask_)); }
 
-void PhraseIndex::PrefetchEntry(std::uint64_t hash) const noexcept {
+void TextCopies::PrefetchEntry(std::uint64_t hash) const noexcept {
   const std::uint64_t slot = slots_[hash & mask_];
   if (slot != 0 && (slot & ~kEntryMask) == (hash & ~kEntryMask)) {
     const Text& t = entries_[(slot & kEntryMask) - 1];
@@ -114,7 +114,7 @@ void PhraseIndex::PrefetchEntry(std::uint64_t hash) const noexcept {
   }
 }
 
-PhraseIndex::Entry PhraseIndex::Find(std::string_view text, std::uint64_t hash) {
+TextCopies::Entry TextCopies::Find(std::string_view text, std::uint64_t hash) {
   const std::uint64_t tag = hash & ~kEntryMask;
   for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
     const std::uint64_t slot = slots_[i];

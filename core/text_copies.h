@@ -12,13 +12,13 @@ namespace murlind {
 // A 64-bit hash of the text's bytes.
 std::uint64_t HashText(std::string_view text) noexcept;
 
-class PhraseIndex {
+class TextCopies {
  public:
   // Room for `texts` distinct texts before the table grows.
-  explicit PhraseIndex(std::size_t texts);
-  PhraseIndex(const PhraseIndex&) = delete;
-  PhraseIndex& operator=(const PhraseIndex&) = delete;
-  ~PhraseIndex();
+  explicit TextCopies(std::size_t texts);
+  TextCopies(const TextCopies&) = delete;
+  TextCopies& operator=(const TextCopies&) = delete;
+  ~TextCopies();
 
   using Entry = std::size_t;
 
