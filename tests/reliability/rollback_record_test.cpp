@@ -94,5 +94,29 @@ TEST(RollbackRecord, AFolderThatTakesNoNewFileStillLearns) {
   EXPECT_FALSE(std::filesystem::exists(folder.File(rollback::RecordName("fraz.fra"))));
 }
 
+// A record that cannot be removed must not be left to undo a later append:
+// learns and erases are refused until the folder takes changes again.
+TEST(RollbackRecord, ARecordInAFolderThatTakesNoChangeRefusesLearnsAndErases) {
+  TempFolder folder("/dev/shm");
+  const std::string path = folder.File("fraz.fra");
+  LeaveUnfinishedAppend(folder.path().string(), "a\r\n", "half");
+  PhraseMemory memory(path);
+  {
+    Immutable frozen(folder.path().string());
+    if (!frozen.on()) GTEST_SKIP() << "this file system refuses the immutable flag";
+    memory.LoadPhrases();
+    EXPECT_EQ(Phrases(memory), std::vector<std::string>{"a"});
+    const auto learn = IoErrorOf([&] { memory.LearnPhrase("b", nullptr); });
+    ASSERT_TRUE(learn);
+    EXPECT_EQ(learn->code, 5);
+    const auto erase = IoErrorOf([&] { memory.ClearPhrases(); });
+    ASSERT_TRUE(erase);
+    EXPECT_EQ(erase->code, 5);
+    EXPECT_EQ(memory.count(), 3) << "the failed erase forgets nothing";
+  }
+  memory.LearnPhrase("c", nullptr);
+  EXPECT_EQ(ReadFile(path), "a\r\nc\r\n");
+}
+
 }  // namespace
 }  // namespace murlind::testing
