@@ -2,13 +2,13 @@
 // An open-addressing table from phrase text to its number of copies.
 #include "core/text_copies.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+
+#include "core/platform/system_calls.h"
 
 namespace murlind {
 namespace {
@@ -37,16 +37,14 @@ std::size_t SlotsFor(std::size_t texts) { return std::bit_ceil(std::max<std::siz
 // table is read at random, and with small pages nearly every look-up would
 // also miss the address translation.
 void* MapZeroed(std::size_t bytes) {
-  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-  ::madvise(p, bytes, MADV_HUGEPAGE);
-#endif
+  void* p = os::MapPages(bytes);
+  if (!p) throw std::bad_alloc();
+  os::AdviseHugePages(p, bytes);
   return p;
 }
 
 void Unmap(void* p, std::size_t bytes) {
-  if (p) ::munmap(p, bytes);
+  os::UnmapPages(p, bytes);
 }
 
 }  // namespace
