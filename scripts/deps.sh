@@ -16,7 +16,7 @@ test_packages=(
   desktop-file-utils appstream xdg-user-dirs strace
   debhelper dpkg-dev fakeroot lintian binutils man-db qt6ct
   clang libclang-rt-14-dev valgrind
-  fortunes-ru g++-multilib tmux file libc-l10n
+  fortunes-ru g++-multilib tmux file libc-l10n locales
   orca python3-pyatspi at-spi2-core dbus-x11 speech-dispatcher speech-dispatcher-espeak-ng
   speech-dispatcher-audio-plugins espeak-ng openbox x11-utils x11-xserver-utils x11-xkb-utils
 )

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -81,17 +82,21 @@ INSTANTIATE_TEST_SUITE_P(
                       LanguageCase{"ALocaleNotInstalled", {{"LANG", "xx_YY.UTF-8"}}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// With the Russian locale generated, LANG alone chooses Russian, and the
-// system's texts come in Russian too.
+// LANG alone chooses Russian, and the system's texts come in Russian too,
+// with ru_RU.UTF-8 generated into a folder of the test's own (LOCPATH), so
+// that the system's own locales stay as they are.
 TEST(OneLanguage, RussianLocaleByLangAlone) {
-  const Language russian{{"LANG", "ru_RU.UTF-8"}};
-  if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) GTEST_SKIP() << "no ru_RU.UTF-8 locale on this system";
-  std::setlocale(LC_ALL, "C");
+  TempFolder locales("/dev/shm");
+  const std::string make = "localedef -i ru_RU -f UTF-8 " + locales.File("ru_RU.UTF-8") + " >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "localedef cannot make ru_RU.UTF-8 (no locales package)";
+  const Language russian{{"LANG", "ru_RU.UTF-8"}, {"LOCPATH", locales.path().string()}};
   TempFolder folder("/dev/shm");
   const CliRun help = RunCli({"--help"}, "", russian);
   EXPECT_TRUE(help.out.starts_with("Мурлинд в терминале")) << help.out;
   const CliRun missing = RunCli({"-f", folder.File("fraz.fra"), "learn", folder.File("none.txt")}, "", russian);
-  EXPECT_EQ(missing.err, "murlind-cli: " + folder.File("none.txt") + ": " + SystemText(russian) + "\n");
+  const std::string said = SystemText(russian);
+  EXPECT_EQ(missing.err, "murlind-cli: " + folder.File("none.txt") + ": " + said + "\n");
+  EXPECT_NE(said, SystemText(kEnglish)) << "the C library's own Russian texts (libc-l10n) are missing";
 }
 
 }  // namespace
