@@ -60,6 +60,8 @@ completes encoding           "murlind-cli learn --encoding wi"      "murlind-cli
 completes export-encoding    "murlind-cli export --encoding ut"     "murlind-cli export --encoding utf-8"
 completes file-to-learn      "murlind-cli learn book."              "murlind-cli learn book.txt"
 completes folder-to-learn    "murlind-cli learn books"              "murlind-cli learn books/"
+completes encoding-after-eq  "murlind-cli learn --encoding=wi"      "murlind-cli learn --encoding=windows-1251"
+completes file-after-command "murlind-cli talk --fi"                "murlind-cli talk --file"
 completes nothing-after-talk "murlind-cli talk x"                   "murlind-cli talk x"
 
 [ "$failures" = 0 ] && echo "completion: all cases passed"
