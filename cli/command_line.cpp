@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <sstream>
 #include <system_error>
@@ -119,6 +120,24 @@ int RunCommand(CLI::App* learn, CLI::App* exportCommand, const std::string& file
   return kExitFailed;
 }
 
+// Runs the command; whatever it could not finish is told on standard error.
+int WithErrorsReported(const std::function<int()>& command) {
+  try {
+    return command();
+  } catch (const DataFolderError& e) {
+    ReportError(e.what());
+  } catch (const ClockError& e) {
+    ReportError(e.what());
+  } catch (const std::system_error& e) {
+    ReportError(Formatted(_("standard input or output: %s"), {std::strerror(e.code().value())}));
+  } catch (const std::bad_alloc&) {
+    ReportError(WithFullStop(_("Out of memory")));
+  } catch (const std::exception& e) {
+    ReportError(WithFullStop(e.what()));
+  }
+  return kExitFailed;
+}
+
 }  // namespace
 
 void ReportError(const std::string& message) {
@@ -175,21 +194,10 @@ int Run(int argc, char** argv) {
     return shown == 0 ? kExitOk : kExitUsage;
   }
 
-  try {
+  return WithErrorsReported([&] {
     return RunCommand(learn, exportCommand, phraseFile, files,
                       {EncodingNamed(learnEncoding), learnEncodingOption->count() > 0}, EncodingNamed(exportEncoding));
-  } catch (const DataFolderError& e) {
-    ReportError(e.what());
-  } catch (const ClockError& e) {
-    ReportError(e.what());
-  } catch (const std::system_error& e) {
-    ReportError(Formatted(_("standard input or output: %s"), {std::strerror(e.code().value())}));
-  } catch (const std::bad_alloc&) {
-    ReportError(WithFullStop(_("Out of memory")));
-  } catch (const std::exception& e) {
-    ReportError(WithFullStop(e.what()));
-  }
-  return kExitFailed;
+  });
 }
 
 }  // namespace murlind::cli
