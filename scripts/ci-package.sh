@@ -50,7 +50,11 @@ deb=$(echo "$work"/murlind_*.deb)
 [[ -f $deb ]] || { echo "FAIL: no package built" >&2; exit 1; }
 
 echo "== lintian"
-lintian --fail-on error,warning,info,pedantic --display-info --pedantic "$work"/murlind_*.changes
+# hardening-no-fortify-functions is a guess from the symbols alone: it comes
+# and goes with whether the compiler could check any one call's size, though
+# every object is built with -D_FORTIFY_SOURCE=2 (hardening=+all).
+lintian --fail-on error,warning,info,pedantic --display-info --pedantic \
+  --suppress-tags hardening-no-fortify-functions "$work"/murlind_*.changes
 
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }
