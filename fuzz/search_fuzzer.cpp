@@ -28,6 +28,7 @@ struct Case {
   search::Options options;
   bool signatures, tokens;
   std::size_t indexedShare;  // of the nodes, in eighths, that the token index holds
+  unsigned threads;          // that build the token index
   std::string bytes;
   std::vector<std::uint64_t> starts{0};
   std::vector<ScoredWord> words;
@@ -42,6 +43,7 @@ Case Decode(std::string_view data) {
   const std::size_t blocks[] = {1, 7, 64, 1000, search::kBlockBytes};
   c.options = {static_cast<search::Kernel>(kernel), static_cast<search::Plan>(plan), blocks[at(1) % 5]};
   c.indexedShare = at(2) % 9;
+  c.threads = at(3) % 4 + 1;
   data.remove_prefix(std::min<std::size_t>(data.size(), 4));
   const std::size_t nul = std::min(data.find('\0'), data.size());
   const std::string_view phrases = data.substr(0, nul), words = data.substr(std::min(nul + 1, data.size()));
@@ -84,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TokenIndex tokens;
   if (c.tokens)
     tokens = TokenIndex::Build(c.bytes.data(), c.starts.data(), nodes * c.indexedShare / 8,
-                               std::numeric_limits<std::size_t>::max());
+                               std::numeric_limits<std::size_t>::max(), nullptr, c.threads);
   // The first node stays out of the range, as the greeting does.
   const std::size_t first = nodes > 1 ? 1 : 0;
   const NodeRange range{c.bytes, c.starts, first, nodes, c.signatures ? &signatures : nullptr,

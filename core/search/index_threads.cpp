@@ -21,10 +21,10 @@ std::optional<T> Take(std::future<T>& future, bool wait) {
 }
 
 TokenIndex BuildTokens(const char* bytes, const std::uint64_t* starts, std::size_t nodes, std::size_t maxBytes,
-                       const std::atomic<bool>& stop) {
+                       const std::atomic<bool>& stop, unsigned threads) {
   TokenIndex index;
   try {
-    index = TokenIndex::Build(bytes, starts, nodes, maxBytes, &stop);
+    index = TokenIndex::Build(bytes, starts, nodes, maxBytes, &stop, threads);
   } catch (const std::bad_alloc&) {
     // searched without it
   }
@@ -56,7 +56,7 @@ bool IndexThreads::Start(const char* bytes, const std::uint64_t* starts, std::si
   auto buildTokens = [=, &stop] {
     signaturesBuilt.wait();
     if (hook) hook(IndexStage::kTokens, stop);
-    return stop ? TokenIndex() : BuildTokens(bytes, starts, nodes, maxTokenBytes, stop);
+    return stop ? TokenIndex() : BuildTokens(bytes, starts, nodes, maxTokenBytes, stop, threads);
   };
   try {
     signatures_ = std::async(std::launch::async, buildSignatures);

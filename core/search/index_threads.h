@@ -36,8 +36,8 @@ class IndexThreads {
   ~IndexThreads() { Stop(); }
 
   // Builds the signatures of nodes [0, nodes) into `signatures` (room for
-  // them reserved; taken from the caller) on up to `threads` threads, then
-  // their token index within `maxTokenBytes`. Returns false, with nothing
+  // them reserved; taken from the caller), then their token index within
+  // `maxTokenBytes`, each on up to `threads` threads. Returns false, with nothing
   // running and `signatures` left as they were, when no thread could be had.
   bool Start(const char* bytes, const std::uint64_t* starts, std::size_t nodes, PhraseSignatures& signatures,
              std::size_t maxTokenBytes, unsigned threads, const IndexHook& hook);

@@ -2,8 +2,11 @@
 // Building the token index: the distinct tokens found by hashing, then each one's nodes coded.
 #include "core/search/token_index.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -86,79 +89,164 @@ struct TokenTable {
   }
 };
 
-// Every token's holders coded, Elias-Fano: each holder's low bits, then its
-// bit in the high part at its high bits plus its rank. `held` lists the
-// tokens of every node, each once per node, a node's end marked kFull.
-void CodeHolders(const std::vector<std::uint32_t>& held, const std::vector<std::uint32_t>& holders,
-                 const std::vector<std::uint64_t>& codeStarts, std::size_t nodes, std::vector<std::uint64_t>& bits) {
-  std::vector<std::uint32_t> rank(holders.size());
-  std::uint64_t node = 0;
-  for (const std::uint32_t token : held) {
-    if (token == TokenTable::kFull) {
-      ++node;
-      continue;
+// One part of the nodes, [first, last), as a thread reads it: its own table
+// of the tokens it meets, numbered as it first meets them, and the tokens of
+// each of its nodes, each once per node, a node's end marked kFull.
+struct PartTokens {
+  std::size_t first = 0, last = 0;
+  TokenTable table;
+  std::vector<std::uint32_t> held;
+  std::vector<std::uint32_t> global;  // each of its tokens' number in the index
+
+  // False when the part alone would make the index too big, or on `stop`.
+  bool Read(const char* bytes, const std::uint64_t* starts, std::size_t maxBytes, const std::atomic<bool>* stop,
+            std::atomic<bool>& failed) {
+    held.reserve((last - first) * 4);
+    for (std::size_t node = first; node < last; ++node) {
+      if (node % 4096 == 0 && ((stop && stop->load(std::memory_order_relaxed)) || failed.load(std::memory_order_relaxed)))
+        return false;
+      const char* p = bytes + starts[node];
+      const char* const end = bytes + starts[node + 1];
+      while (p < end) {
+        const char* space = static_cast<const char*>(std::memchr(p, ' ', static_cast<std::size_t>(end - p)));
+        if (!space) space = end;
+        const std::size_t n = static_cast<std::size_t>(space - p);
+        if (n > 0) {
+          const std::uint32_t token = table.TokenOf(p, n, maxBytes);
+          if (token == TokenTable::kFull) return false;
+          if (table.lastHolder[token] != node + 1) {
+            table.lastHolder[token] = static_cast<std::uint32_t>(node + 1);
+            ++table.holders[token];
+            held.push_back(token);
+          }
+        }
+        p = space + 1;
+      }
+      held.push_back(TokenTable::kFull);
     }
-    const std::uint64_t n = holders[token], i = rank[token]++;
-    const unsigned low = TokenIndex::LowBits(nodes, n);
-    const std::uint64_t lowAt = codeStarts[token] + i * low;
-    if (low > 0) {
-      const std::uint64_t v = node & ((std::uint64_t{1} << low) - 1);
-      bits[lowAt >> 6] |= v << (lowAt & 63);
-      if ((lowAt & 63) + low > 64) bits[(lowAt >> 6) + 1] |= v >> (64 - (lowAt & 63));
-    }
-    const std::uint64_t highAt = codeStarts[token] + n * low + (node >> low) + i;
-    bits[highAt >> 6] |= std::uint64_t{1} << (highAt & 63);
+    table.slots = {};
+    table.lastHolder = {};
+    return true;
   }
+};
+
+// The parts' tokens in one table, numbered as the nodes first hold them
+// (the parts lie in node order), with how many nodes hold each.
+bool Merge(std::vector<PartTokens>& parts, TokenTable& all, std::size_t maxBytes) {
+  for (PartTokens& part : parts) {
+    const TokenTable& own = part.table;
+    part.global.resize(own.holders.size());
+    for (std::uint32_t t = 0; t < own.holders.size(); ++t) {
+      const std::uint32_t g = all.TokenOf(own.dictionary.data() + own.tokenStarts[t],
+                                          own.tokenStarts[t + 1] - own.tokenStarts[t], maxBytes);
+      if (g == TokenTable::kFull) return false;
+      part.global[t] = g;
+      all.holders[g] += own.holders[t];
+    }
+  }
+  return true;
+}
+
+// The holders of tokens [from, to) coded, Elias-Fano: each holder's low
+// bits, then its bit in the high part at its high bits plus its rank among
+// the token's holders. The parts are read in node order, so each token's
+// holders come in order. Threads code apart ranges of tokens, sharing at
+// most the words where two ranges' codes meet, which they set atomically.
+void CodeHolders(const std::vector<PartTokens>& parts, std::uint32_t from, std::uint32_t to,
+                 const std::vector<std::uint32_t>& holders, const std::vector<std::uint64_t>& codeStarts,
+                 std::size_t nodes, std::vector<std::uint64_t>& bits) {
+  if (from >= to) return;
+  const std::uint64_t firstWord = codeStarts[from] >> 6, lastWord = (codeStarts[to] - 1) >> 6;
+  auto set = [&](std::uint64_t word, std::uint64_t value) {
+    if (word == firstWord || word == lastWord)
+      std::atomic_ref<std::uint64_t>(bits[word]).fetch_or(value, std::memory_order_relaxed);
+    else
+      bits[word] |= value;
+  };
+  std::vector<std::uint32_t> rank(to - from);
+  for (const PartTokens& part : parts) {
+    std::uint64_t node = part.first;
+    for (const std::uint32_t local : part.held) {
+      if (local == TokenTable::kFull) {
+        ++node;
+        continue;
+      }
+      const std::uint32_t token = part.global[local];
+      if (token < from || token >= to) continue;
+      const std::uint64_t n = holders[token], i = rank[token - from]++;
+      const unsigned low = TokenIndex::LowBits(nodes, n);
+      const std::uint64_t lowAt = codeStarts[token] + i * low;
+      if (low > 0) {
+        const std::uint64_t v = node & ((std::uint64_t{1} << low) - 1);
+        set(lowAt >> 6, v << (lowAt & 63));
+        if ((lowAt & 63) + low > 64) set((lowAt >> 6) + 1, v >> (64 - (lowAt & 63)));
+      }
+      const std::uint64_t highAt = codeStarts[token] + n * low + (node >> low) + i;
+      set(highAt >> 6, std::uint64_t{1} << (highAt & 63));
+    }
+  }
+}
+
+// Runs f(k) for each k in [0, parts) on threads of their own; a thread that
+// cannot be had leaves its part to this one.
+template <class F>
+void OnThreads(std::size_t parts, F&& f) {
+  std::vector<std::thread> helpers;
+  std::size_t k = 1;
+  try {
+    helpers.reserve(parts - 1);
+    for (; k < parts; ++k) helpers.emplace_back(f, k);
+  } catch (...) {
+  }
+  for (std::size_t rest = k; rest < parts; ++rest) f(rest);
+  f(0);
+  for (std::thread& t : helpers) t.join();
 }
 
 }  // namespace
 
 TokenIndex TokenIndex::Build(const char* bytes, const std::uint64_t* starts, std::size_t nodes, std::size_t maxBytes,
-                             const std::atomic<bool>* stop) {
+                             const std::atomic<bool>* stop, unsigned threads) {
   TokenIndex index;
   if (nodes == 0 || nodes >= std::numeric_limits<std::uint32_t>::max()) return index;
-  TokenTable table;
-  std::vector<std::uint32_t> held;  // the tokens of every node, each once per node, a node's end marked
-  held.reserve(nodes * 4);
-  for (std::size_t node = 0; node < nodes; ++node) {
-    if (stop && node % 4096 == 0 && stop->load(std::memory_order_relaxed)) return index;
-    const char* p = bytes + starts[node];
-    const char* const end = bytes + starts[node + 1];
-    while (p < end) {
-      const char* space = static_cast<const char*>(std::memchr(p, ' ', static_cast<std::size_t>(end - p)));
-      if (!space) space = end;
-      const std::size_t n = static_cast<std::size_t>(space - p);
-      if (n > 0) {
-        const std::uint32_t token = table.TokenOf(p, n, maxBytes);
-        if (token == TokenTable::kFull) return index;
-        if (table.lastHolder[token] != node + 1) {
-          table.lastHolder[token] = static_cast<std::uint32_t>(node + 1);
-          ++table.holders[token];
-          held.push_back(token);
-        }
-      }
-      p = space + 1;
-    }
-    held.push_back(TokenTable::kFull);
+  // Parts of a few nodes each are allowed, so that small memories test the merge.
+  constexpr std::size_t kLeastPart = 64;
+  const std::size_t parts = std::clamp<std::size_t>(std::min<std::size_t>(threads, nodes / kLeastPart), 1, 64);
+  std::vector<PartTokens> read(parts);
+  for (std::size_t k = 0; k < parts; ++k) {
+    read[k].first = nodes * k / parts;
+    read[k].last = nodes * (k + 1) / parts;
   }
-  table.slots = {};
-  table.lastHolder = {};
+  std::atomic<bool> failed{false};
+  OnThreads(parts, [&](std::size_t k) {
+    if (!read[k].Read(bytes, starts, maxBytes, stop, failed)) failed = true;
+  });
+  TokenTable all;
+  if (failed || !Merge(read, all, maxBytes)) return index;
 
-  const std::size_t tokens = table.holders.size();
+  const std::size_t tokens = all.holders.size();
   std::vector<std::uint64_t> codeStarts(tokens + 1);
-  for (std::size_t t = 0; t < tokens; ++t) codeStarts[t + 1] = codeStarts[t] + CodeBits(nodes, table.holders[t]);
+  for (std::size_t t = 0; t < tokens; ++t) codeStarts[t + 1] = codeStarts[t] + CodeBits(nodes, all.holders[t]);
   const std::size_t words = codeStarts[tokens] / 64 + 2;  // one more, for the reader's look past the end
-  if (table.spent + words * sizeof(std::uint64_t) > maxBytes) return index;
+  if (all.spent + words * sizeof(std::uint64_t) > maxBytes) return index;
   std::vector<std::uint64_t> bits(words);
-  CodeHolders(held, table.holders, codeStarts, nodes, bits);
+  // The token ranges split the code's bits evenly.
+  std::vector<std::uint32_t> cut{0};
+  for (std::size_t k = 1; k < parts; ++k)
+    cut.push_back(static_cast<std::uint32_t>(
+        std::lower_bound(codeStarts.begin(), codeStarts.end() - 1, codeStarts[tokens] * k / parts) - codeStarts.begin()));
+  cut.push_back(static_cast<std::uint32_t>(tokens));
+  OnThreads(parts, [&](std::size_t k) {
+    CodeHolders(read, cut[k], std::max(cut[k], cut[k + 1]), all.holders, codeStarts, nodes, bits);
+  });
 
-  table.dictionary.shrink_to_fit();
-  table.tokenStarts.shrink_to_fit();
-  table.holders.shrink_to_fit();
+  all.dictionary.shrink_to_fit();
+  all.tokenStarts.shrink_to_fit();
+  all.holders.shrink_to_fit();
   index.nodes_ = nodes;
-  index.dictionary_ = std::move(table.dictionary);
-  index.tokenStarts_ = std::move(table.tokenStarts);
-  index.holders_ = std::move(table.holders);
+  index.dictionary_ = std::move(all.dictionary);
+  index.tokenStarts_ = std::move(all.tokenStarts);
+  index.holders_ = std::move(all.holders);
   index.codeStarts_ = std::move(codeStarts);
   index.bits_ = std::move(bits);
   return index;

@@ -25,9 +25,10 @@ class TokenIndex {
   // Indexes nodes [0, nodes), node i being bytes[starts[i], starts[i + 1]).
   // Gives an empty index when it would take more than `maxBytes`: a memory
   // of ever new tokens gains nothing from one, or once `stop` turns true.
-  // Throws std::bad_alloc.
+  // A big memory is read and coded in parts on up to `threads` threads,
+  // which give the same index as one. Throws std::bad_alloc.
   static TokenIndex Build(const char* bytes, const std::uint64_t* starts, std::size_t nodes, std::size_t maxBytes,
-                          const std::atomic<bool>* stop = nullptr);
+                          const std::atomic<bool>* stop = nullptr, unsigned threads = 1);
 
   bool empty() const noexcept { return tokenStarts_.empty(); }
   // The nodes indexed are [0, nodes()).

@@ -159,7 +159,9 @@ TEST(IndexThreads, AreCalledOffByTheEndReloadAndEraseOfTheirMemory) {
           EXPECT_EQ(calledOff, 1);
           memory.WaitForIndexes();  // the reload's own, not held
         }
-        if (then == Then::kReload) EXPECT_NE(memory.tokens(), nullptr);
+        if (then == Then::kReload) {
+          EXPECT_NE(memory.tokens(), nullptr);
+        }
       }
       EXPECT_EQ(calledOff, 1);
       if (then == Then::kErase) WriteFile(path, BigFile());

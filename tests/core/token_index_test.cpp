@@ -109,10 +109,19 @@ TEST(TokenIndex, CodesEveryDensityAndNodeCount) {
       texts.push_back(t);
     }
     const Nodes nodes(texts);
-    SCOPED_TRACE(std::to_string(n) + " nodes");
-    ExpectHolders(TokenIndex::Build(nodes.bytes.data(), nodes.starts.data(), n, kNoLimit), nodes, n);
-    // An index of the older nodes only, as a load leaves it before learns.
-    ExpectHolders(TokenIndex::Build(nodes.bytes.data(), nodes.starts.data(), n / 2, kNoLimit), nodes, n / 2);
+    const TokenIndex one = TokenIndex::Build(nodes.bytes.data(), nodes.starts.data(), n, kNoLimit);
+    // Read and coded in parts on threads, the tokens keep the one thread's
+    // numbers (the order the nodes first hold them) and their holders.
+    for (unsigned threads : {1u, 3u, 8u}) {
+      SCOPED_TRACE(std::to_string(n) + " nodes, " + std::to_string(threads) + " threads");
+      const TokenIndex index = TokenIndex::Build(nodes.bytes.data(), nodes.starts.data(), n, kNoLimit, nullptr, threads);
+      ExpectHolders(index, nodes, n);
+      EXPECT_EQ(index.dictionary(), one.dictionary());
+      EXPECT_EQ(index.footprint(), one.footprint());
+      // An index of the older nodes only, as a load leaves it before learns.
+      ExpectHolders(TokenIndex::Build(nodes.bytes.data(), nodes.starts.data(), n / 2, kNoLimit, nullptr, threads), nodes,
+                    n / 2);
+    }
   }
 }
 
@@ -122,8 +131,15 @@ TEST(TokenIndex, IsRefusedWhenBiggerThanItsRoom) {
   const Nodes nodes(texts);
   const TokenIndex index = TokenIndex::Build(nodes.bytes.data(), nodes.starts.data(), nodes.size(), kNoLimit);
   ASSERT_FALSE(index.empty());
-  EXPECT_TRUE(TokenIndex::Build(nodes.bytes.data(), nodes.starts.data(), nodes.size(), index.footprint() / 2).empty());
-  EXPECT_FALSE(TokenIndex::Build(nodes.bytes.data(), nodes.starts.data(), nodes.size(), index.footprint()).empty());
+  for (unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    EXPECT_TRUE(TokenIndex::Build(nodes.bytes.data(), nodes.starts.data(), nodes.size(), index.footprint() / 2, nullptr,
+                                  threads)
+                    .empty());
+    EXPECT_FALSE(
+        TokenIndex::Build(nodes.bytes.data(), nodes.starts.data(), nodes.size(), index.footprint(), nullptr, threads)
+            .empty());
+  }
 }
 
 // A memory big enough for the load to index it on a thread of its own.
