@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "core/line_format.h"
@@ -16,9 +17,10 @@ namespace {
 constexpr std::uint64_t kProgressEvery = 16384;
 
 // Calls visit(i, text(i), hash) for i in [0, n), having asked for the
-// memory each look-up needs a few texts before it comes to it.
-template <class TextOf, class Visit>
-void ForEachAhead(std::size_t n, TextOf textOf, const TextCopies& index, Visit visit) {
+// memory each look-up needs a few texts before it comes to it: the slot,
+// then (through prefetchText(its text's number)) what leads to its text.
+template <class TextOf, class PrefetchText, class Visit>
+void ForEachAhead(std::size_t n, TextOf textOf, const TextCopies& index, PrefetchText prefetchText, Visit visit) {
   constexpr std::size_t kAhead = 16, kHalf = kAhead / 2;
   std::uint64_t hashes[kAhead];
   for (std::size_t i = 0; i < n + kAhead; ++i) {
@@ -27,7 +29,7 @@ void ForEachAhead(std::size_t n, TextOf textOf, const TextCopies& index, Visit v
       const std::size_t j = i - kAhead;
       if (j < n) visit(j, textOf(j), hashes[j % kAhead]);
     }
-    if (i >= kHalf && i - kHalf < n) index.PrefetchEntry(hashes[(i - kHalf) % kAhead]);
+    if (i >= kHalf && i - kHalf < n) index.PrefetchEntry(hashes[(i - kHalf) % kAhead], prefetchText);
     if (i < n) {
       hashes[i % kAhead] = HashText(textOf(i));
       index.Prefetch(hashes[i % kAhead]);
@@ -58,43 +60,57 @@ std::string NewPhrases(GrowingArray<char>& fileBytes, std::span<const std::strin
   fileBytes.Shrink(end);
   const std::size_t nodes = starts.size() - 1;
 
-  // The greeting is a node like any other: FindPhrase compares it too.
-  TextCopies index(nodes + lines.size());
-  TextCopies::Entry head = 0;
+  // The texts are numbered: the nodes first (the greeting is a node like
+  // any other: FindPhrase compares it too), then the lines.
   const char* const base = fileBytes.data();
-  ForEachAhead(
-      nodes, [&](std::size_t i) { return std::string_view(base + starts[i], starts[i + 1] - starts[i]); },
-      index, [&](std::size_t, std::string_view text, std::uint64_t hash) {
-        head = index.Find(text, hash);
-        ++index.copies(head);
-      });
-  GrowingArray<std::uint64_t>().swap(starts);
-
-  std::size_t recordSize = 0;
-  std::vector<std::string_view> learned;
-  counts.learned = counts.known = 0;
+  auto node = [&](std::size_t i) { return std::string_view(base + starts[i], starts[i + 1] - starts[i]); };
+  auto textOf = [&](std::size_t number) { return number < nodes ? node(number) : lines[number - nodes]; };
+  auto prefetchText = [&](std::size_t number) {
+    if (number < nodes) __builtin_prefetch(starts.data() + number);
+    else __builtin_prefetch(lines.data() + (number - nodes));
+  };
   for (std::string_view line : lines)
     if (!Typable(line)) throw std::invalid_argument("a line holds a CR or a Ctrl-Z");
-  ForEachAhead(lines.size(), [&](std::size_t i) { return lines[i]; }, index,
-               [&](std::size_t i, std::string_view line, std::uint64_t hash) {
-    const TextCopies::Entry e = index.Find(line, hash);
-    // The copy at head is never compared, so the newest phrase is learned again.
-    if (index.copies(e) - (e == head ? 1 : 0) > 0) {
-      ++counts.known;
-    } else {
-      ++index.copies(e);
-      head = e;
-      learned.push_back(line);
-      recordSize += line.size() + 2;
-    }
-    if (progress && (i + 1) % kProgressEvery == 0) progress(i + 1);
-  });
+  std::vector<bool> learned(lines.size());
+  std::size_t recordSize = 0;
+  counts.learned = counts.known = 0;
+  {
+    TextCopies index(nodes + lines.size());
+    TextCopies::Entry head = 0;
+    ForEachAhead(nodes, node, index, prefetchText, [&](std::size_t i, std::string_view text, std::uint64_t hash) {
+      head = index.Find(text, hash, i, textOf);
+      index.AddCopy(head);
+    });
+    ForEachAhead(lines.size(), [&](std::size_t i) { return lines[i]; }, index, prefetchText,
+                 [&](std::size_t i, std::string_view line, std::uint64_t hash) {
+      const TextCopies::Entry e = index.Find(line, hash, nodes + i, textOf);
+      // The copy at head is never compared, so the newest phrase is learned again.
+      if (index.copies(e) - (e == head ? 1u : 0u) > 0) {
+        ++counts.known;
+      } else {
+        index.AddCopy(e);
+        head = e;
+        learned[i] = true;
+        ++counts.learned;
+        recordSize += line.size() + 2;
+      }
+      if (progress && (i + 1) % kProgressEvery == 0) progress(i + 1);
+    });
+  }
   if (progress) progress(lines.size());
-  counts.learned = learned.size();
+
+  // The file's phrases are decided on: their memory goes back before the
+  // record takes its own, all but the greeting, which the caller's bytes
+  // begin with.
+  GrowingArray<std::uint64_t>().swap(starts);
+  GrowingArray<char> greeting;
+  greeting.Append(fileBytes.data(), fileStart);
+  fileBytes = std::move(greeting);
 
   std::string record;
   record.reserve(recordSize);
-  for (std::string_view line : learned) record.append(line).append("\r\n");
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (learned[i]) record.append(lines[i]).append("\r\n");
   return record;
 }
 

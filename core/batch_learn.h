@@ -28,7 +28,8 @@ using BatchProgress = std::function<void(std::uint64_t done)>;
 // holds `fileBytes` (after the greeting's bytes, which it starts with) would
 // learn: each line that FindPhrase would not find, given the lines learned
 // before it. Returns those lines, each followed by CR LF. `fileBytes` is
-// packed into phrases in place. A line holding a CR or a Ctrl-Z, which
+// packed into phrases in place, then cut back to the greeting and its
+// memory given back once the lines are decided. A line holding a CR or a Ctrl-Z, which
 // no typed phrase can hold, is std::invalid_argument.
 std::string NewPhrases(GrowingArray<char>& fileBytes, std::span<const std::string_view> lines, BatchCounts& counts,
                        const BatchProgress& progress = {});

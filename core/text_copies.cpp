@@ -13,9 +13,6 @@
 namespace murlind {
 namespace {
 
-constexpr int kEntryBits = 40;
-constexpr std::uint64_t kEntryMask = (std::uint64_t{1} << kEntryBits) - 1;
-
 std::uint64_t Mix(std::uint64_t h) noexcept {
   h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDull;
@@ -69,66 +66,13 @@ std::uint64_t HashText(std::string_view text) noexcept {
   return Mix(h);
 }
 
-TextCopies::TextCopies(std::size_t texts) { Resize(SlotsFor(texts), std::max<std::size_t>(texts, 16)); }
-
-TextCopies::~TextCopies() {
-  Unmap(slots_, slotCount_ * sizeof *slots_);
-  Unmap(entries_, capacity_ * sizeof *entries_);
+TextCopies::TextCopies(std::size_t texts) : texts_(texts) {
+  if (texts >= kNumberMask) throw std::length_error("too many distinct phrases");
+  slotCount_ = SlotsFor(texts);
+  mask_ = slotCount_ - 1;
+  slots_ = static_cast<std::uint64_t*>(MapZeroed(slotCount_ * sizeof *slots_));
 }
 
-void TextCopies::Resize(std::size_t slots, std::size_t entries) {
-  auto* newEntries = static_cast<Text*>(MapZeroed(entries * sizeof(Text)));
-  std::uint64_t* newSlots;
-  try {
-    newSlots = static_cast<std::uint64_t*>(MapZeroed(slots * sizeof(std::uint64_t)));
-  } catch (...) {
-    Unmap(newEntries, entries * sizeof(Text));
-    throw;
-  }
-  if (size_ > 0) std::memcpy(static_cast<void*>(newEntries), entries_, size_ * sizeof(Text));
-  Unmap(slots_, slotCount_ * sizeof *slots_);
-  Unmap(entries_, capacity_ * sizeof *entries_);
-  slots_ = newSlots;
-  slotCount_ = slots;
-  mask_ = slots - 1;
-  entries_ = newEntries;
-  capacity_ = entries;
-  for (Entry e = 0; e < size_; ++e) Place(HashText({entries_[e].data, entries_[e].size}), e);
-}
-
-void TextCopies::Place(std::uint64_t hash, Entry entry) {
-  std::size_t i = hash & mask_;
-  while (slots_[i] != 0) i = (i + 1) & mask_;
-  slots_[i] = (hash & ~kEntryMask) | (entry + 1);
-}
-
-void TextCopies::Prefetch(std::uint64_t hash) const noexcept { __builtin_prefetch(slots_ + (hash & mask_)); }
-
-void TextCopies::PrefetchEntry(std::uint64_t hash) const noexcept {
-  const std::uint64_t slot = slots_[hash & mask_];
-  if (slot != 0 && (slot & ~kEntryMask) == (hash & ~kEntryMask)) {
-    const Text& t = entries_[(slot & kEntryMask) - 1];
-    __builtin_prefetch(&t);
-  }
-}
-
-TextCopies::Entry TextCopies::Find(std::string_view text, std::uint64_t hash) {
-  const std::uint64_t tag = hash & ~kEntryMask;
-  for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
-    const std::uint64_t slot = slots_[i];
-    if (slot == 0) break;
-    if ((slot & ~kEntryMask) != tag) continue;
-    const Entry e = (slot & kEntryMask) - 1;
-    const Text& t = entries_[e];
-    if (t.size == text.size() && (t.size == 0 || std::memcmp(t.data, text.data(), t.size) == 0)) return e;
-  }
-  if (size_ >= kEntryMask) throw std::length_error("too many distinct phrases");
-  // Kept at most two thirds full, so that probes stay short.
-  if (size_ == capacity_ || (size_ + 1) * 3 > slotCount_ * 2) Resize(slotCount_ * 2, capacity_ * 2);
-  const Entry e = size_++;
-  entries_[e] = {text.data(), text.size(), 0};
-  Place(hash, e);
-  return e;
-}
+TextCopies::~TextCopies() { Unmap(slots_, slotCount_ * sizeof *slots_); }
 
 }  // namespace murlind
