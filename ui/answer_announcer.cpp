@@ -5,6 +5,18 @@
 #include "ui/accessible_roles.h"
 
 namespace murlind::ui {
+namespace {
+
+// Orca itself passes over inserted text longer than this; a phrase of
+// megabytes would only fill the accessibility bus. The transcript has it all.
+constexpr qsizetype kLongestAnnouncement = 1000;
+
+// Lines come from Windows-1251 text, so no cut splits a surrogate pair.
+QString Shortened(const QString& line) {
+  return line.size() <= kLongestAnnouncement ? line : line.left(kLongestAnnouncement) + u'…';
+}
+
+}  // namespace
 
 AnswerAnnouncer::AnswerAnnouncer(QWidget* parent) : QWidget(parent) {
   InstallAccessibleRoles();
@@ -20,7 +32,7 @@ void AnswerAnnouncer::Announce(const QString& line) {
   // Orca speaks a notification when it starts showing, so it is hidden and
   // shown again; its name is what gets spoken.
   hide();
-  setAccessibleName(line);
+  setAccessibleName(Shortened(line));
   show();
 }
 

@@ -16,7 +16,8 @@ class AnswerAnnouncer : public QWidget {
   explicit AnswerAnnouncer(QWidget* parent);
 
   // Shows `line` anew as the notification's text, which announces it even
-  // when it is the same as the last one.
+  // when it is the same as the last one. A line of more than 1000
+  // characters is told up to there, followed by "…".
   void Announce(const QString& line);
 };
 

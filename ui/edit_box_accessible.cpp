@@ -52,6 +52,19 @@ class AccessibleEditBox : public QAccessibleWidget,
   int cursorPosition() const override { return box()->cursorPosition(); }
   void setCursorPosition(int position) override { box()->setCursorPosition(position); }
   QString text(int start, int end) const override { return box()->textPart(start, end - start); }
+  // Qt's own search for the word or sentence around the end of the text
+  // never ends (Qt 6.4): past the last boundary it keeps asking for the
+  // next. At the end there is no such item, as Qt says of a character.
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const override {
+    if (offset == -2) offset = box()->cursorPosition();
+    const int length = box()->length();
+    const bool pastItems = boundary == QAccessible::WordBoundary || boundary == QAccessible::SentenceBoundary;
+    if (pastItems && (offset == -1 || offset == length) && length > 0) {
+      *start = *end = length;
+      return {};
+    }
+    return QAccessibleTextInterface::textAtOffset(offset, boundary, start, end);
+  }
   int characterCount() const override { return box()->length(); }
   QRect characterRect(int offset) const override {
     const QRect shown = box()->characterRect(offset);

@@ -6,12 +6,14 @@
 // notification that tells each answer.
 
 #include <QAccessible>
+#include <QAccessibleTextInterface>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -289,6 +291,35 @@ class AccessibilityTest : public QObject {
     QCOMPARE(names, spoken);
   }
 
+  // A reader asks for the word, sentence, line or character around any
+  // offset, the text's end included (where Qt's own search for a word never
+  // returned): every answer comes, and lies within the text.
+  void editBoxAnswersForEveryOffset() {
+    murlind::testing::FormOnFile window;
+    window.Type(QStringLiteral("кот спит. пёс"));
+    QAccessibleTextInterface* text = Node(window.edit())->textInterface();
+    QVERIFY(text);
+    const int length = text->characterCount();
+    QCOMPARE(length, 13);
+    for (const auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+                                QAccessible::LineBoundary}) {
+      for (int offset = -1; offset <= length; ++offset) {
+        int start = -2, end = -2;
+        const QString at = text->textAtOffset(offset, boundary, &start, &end);
+        QVERIFY2(start <= end && end <= length && at.size() == std::max(0, end - start),
+                 qPrintable(QStringLiteral("boundary %1 offset %2: [%3, %4) «%5»").arg(boundary).arg(offset).arg(start).arg(end).arg(at)));
+        text->textBeforeOffset(offset, boundary, &start, &end);
+        text->textAfterOffset(offset, boundary, &start, &end);
+      }
+    }
+    int start = 0, end = 0;
+    QCOMPARE(text->textAtOffset(length, QAccessible::WordBoundary, &start, &end), QString());
+    QCOMPARE(start, length);
+    QCOMPARE(end, length);
+    QVERIFY(text->textAtOffset(5, QAccessible::WordBoundary, &start, &end).startsWith(QStringLiteral("спит")));
+    QCOMPARE(text->textAtOffset(length, QAccessible::LineBoundary, &start, &end), QStringLiteral("кот спит. пёс"));
+  }
+
   // Each answer makes the notification show anew with the answer's line as
   // its text, while the focus stays in the edit box; an exchange that fails
   // before answering announces nothing.
@@ -311,6 +342,16 @@ class AccessibilityTest : public QObject {
     QTest::keyClick(window.edit(), Qt::Key_Return);
     QCOMPARE(heard.shows, 2);  // the same answer again is told again
 
+    // A very long answer is told by its first 1000 characters and "…".
+    const QString longPhrase = QString(5000, u'ж');
+    const QString line = QStringLiteral("Мурлинд:") + longPhrase;
+    window.edit()->setText(longPhrase);
+    QTest::keyClick(window.edit(), Qt::Key_Return);  // learned: its own copy is not scored yet
+    QTest::keyClick(window.edit(), Qt::Key_Return);  // known: answered with itself
+    QCOMPARE(window.memo()->ShownText().split(u'\n').last(), line);
+    QCOMPARE(heard.shows, 4);
+    QCOMPARE(Node(announcer)->text(QAccessible::Name), line.left(1000) + u'…');
+
     murlind::testing::Immutable locked(window.path());
     if (!locked.on()) QSKIP("this file system refuses chattr +i");
     murlind::testing::ModalScript script;
@@ -318,7 +359,7 @@ class AccessibilityTest : public QObject {
     Exchange(window, QStringLiteral("новая фраза"));
     QVERIFY2(script.Finished(), qPrintable(script.unexpected().join(u'\n')));
     QCOMPARE(window.Lines().last(), QStringLiteral("Вы:новая фраза"));
-    QCOMPARE(heard.shows, 2);
+    QCOMPARE(heard.shows, 4);
   }
 };
 
