@@ -123,26 +123,8 @@ bool PhraseMemory::FindPhrase(std::string_view input) const {
            (input.empty() || std::memcmp(data + starts_[i], input.data(), input.size()) == 0) &&
            (unsaved_.empty() || !std::binary_search(unsaved_.begin(), unsaved_.end(), i));
   };
-  // A phrase with a pair of bytes and no space is looked for only in the
-  // nodes whose signatures hold a few of its pairs, spread over it.
-  std::vector<unsigned> columns;
-  constexpr std::size_t kColumns = 4;
-  for (std::size_t k = 0; k < kColumns && input.size() >= 2; ++k) {
-    for (std::size_t i = 1 + (input.size() - 1) * k / kColumns; i < input.size(); ++i) {
-      if (input[i - 1] != ' ' && input[i] != ' ') {
-        const auto pair = PhraseSignatures::PairColumns(static_cast<unsigned char>(input[i - 1]),
-                                                        static_cast<unsigned char>(input[i]));
-        columns.insert(columns.end(), {pair.first, pair.second});
-        break;
-      }
-    }
-  }
-  // Without such a pair, its letters serve.
-  const bool anyPair = !columns.empty();
-  for (std::size_t i = 0; i < input.size() && columns.size() < kColumns && !anyPair; ++i) {
-    const unsigned letter = PhraseSignatures::LetterColumn(static_cast<unsigned char>(input[i]));
-    if (letter != PhraseSignatures::kNoColumn) columns.push_back(letter);
-  }
+  // Looked for only in the nodes whose signatures a node holding it is in.
+  const std::vector<unsigned> columns = PhraseSignatures::ColumnsOfPhrase(input);
   if (const PhraseSignatures* signatures = this->signatures(); signatures && !columns.empty())
     return signatures->AnyInAll(columns, 0, newest, holds);
   for (NodeIndex i = 0; i < newest; ++i)

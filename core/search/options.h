@@ -18,21 +18,21 @@ bool KernelRuns(Kernel kernel) noexcept;
 // The fastest kernel that runs here.
 Kernel BestKernel() noexcept;
 
-// How the words are looked for. kChoose weighs the input and a sample of the
-// bytes; the others force one way for every word:
+// How the words are looked for. kChoose is the planner's own choice by the
+// cost model (planner.h); the others force one way for every word that can
+// take it, for the tests and the bench, the words that cannot being planned
+// as kChoose would:
 // - kByPosition: each word swept alone, jumping from one occurrence to the
-//   next node, which suits words that few nodes hold;
-// - kByNode: each word looked at node by node, which suits words that most
-//   nodes hold;
-// - kTogether: all words by position, up to eight in one sweep where the
-//   kernel can;
-// - kAutomaton: all words at once in one pass over the bytes, which suits
-//   many words, long ones, and bytes that repeat;
-// - kSignatures: every word of two bytes or more in the nodes whose byte
-//   pairs may hold it, when the range has signatures; the rest as kChoose.
-// - kTokens: every word in the distinct tokens, then in their holders, for
-//   the nodes the range's token index holds; the rest as kChoose.
-// Every plan but kTokens leaves the token index aside.
+//   next node (rare words take it on a kernel without grouped sweeps);
+// - kByNode: each word looked at node by node (common words take it);
+// - kTogether: every word in grouped sweeps, eight to a pass, where the
+//   kernel has them (rare words take it with AVX2);
+// - kAutomaton: all words at once in one pass over the bytes;
+// - kSignatures: every word with a column to go by in the nodes whose
+//   signatures may hold it, when the range has signatures;
+// - kTokens: every word without a space through the token index, for the
+//   nodes it holds.
+// Only kChoose and kTokens use the token index.
 enum class Plan { kChoose, kByPosition, kByNode, kTogether, kAutomaton, kSignatures, kTokens };
 
 // How many bytes all swept words are searched in before the search moves

@@ -155,6 +155,26 @@ void PhraseSignatures::SetNodes(const char* bytes, const std::uint64_t* starts, 
   for (; n < to; ++n) Set(n, text(n), same(n));
 }
 
+std::vector<unsigned> PhraseSignatures::ColumnsOfPhrase(std::string_view text) {
+  std::vector<unsigned> columns;
+  constexpr std::size_t kColumns = 4;
+  for (std::size_t k = 0; k < kColumns && text.size() >= 2; ++k) {
+    for (std::size_t i = 1 + (text.size() - 1) * k / kColumns; i < text.size(); ++i) {
+      if (text[i - 1] != ' ' && text[i] != ' ') {
+        const auto pair = PairColumns(static_cast<unsigned char>(text[i - 1]), static_cast<unsigned char>(text[i]));
+        columns.insert(columns.end(), {pair.first, pair.second});
+        break;
+      }
+    }
+  }
+  const bool anyPair = !columns.empty();
+  for (std::size_t i = 0; i < text.size() && columns.size() < kColumns && !anyPair; ++i) {
+    const unsigned letter = LetterColumn(static_cast<unsigned char>(text[i]));
+    if (letter != kNoColumn) columns.push_back(letter);
+  }
+  return columns;
+}
+
 void PhraseSignatures::AddAll(const char* bytes, const std::uint64_t* starts, std::size_t nodes, unsigned threads,
                               const std::atomic<bool>* stop) noexcept {
   // Blocks lie apart, so each part of them can be built on a thread of its

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/growing_array.h"
 
@@ -48,6 +49,12 @@ class PhraseSignatures {
   static unsigned LetterColumn(unsigned char byte) noexcept {
     return byte >= 0xC0 ? kFirstLetter + (byte - 0xC0u) : kNoColumn;
   }
+
+  // Columns that every node whose text is exactly `text` is in, for looking a
+  // whole phrase up: a few of its pairs without a space, spread over it; or,
+  // without such a pair, up to four of its letters. None for a text without
+  // either.
+  static std::vector<unsigned> ColumnsOfPhrase(std::string_view text);
 
   // Room for `nodes` nodes in all; Add then cannot fail. Throws std::bad_alloc.
   void Reserve(std::size_t nodes);
