@@ -4,7 +4,9 @@
 // Prints a Markdown table with the goals each row meets.
 //
 // Usage: families_bench [--phrases N] [--only TEXT] [--markdown FILE] [--engine-only yes] [--debug-plan yes]
-// (--debug-plan prints how each input's words are searched before its row).
+//                       [--kernel portable|sse2|avx2] [--plan choose|by-position|by-node|together|automaton|signatures|tokens]
+// (--debug-plan prints how each input's words are searched before its row;
+// --kernel and --plan force the search's instruction set and way.)
 
 #include <algorithm>
 #include <chrono>
@@ -32,8 +34,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Look-up, scoring and choice of one exchange, as the engine does them.
+search::Options searchOptions;  // as --kernel and --plan say
+
 class EngineUnderTest {
  public:
+  EngineUnderTest() { scores_.SetSearchOptions(searchOptions); }
   std::optional<NodeIndex> Choose(PhraseMemory& memory, std::string_view input) {
     (void)memory.FindPhrase(input);
     scores_.Score(memory, input);
@@ -285,6 +290,16 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--markdown") == 0) markdown = argv[i + 1];
     if (std::strcmp(argv[i], "--engine-only") == 0) engineOnly = std::strcmp(argv[i + 1], "yes") == 0;
     if (std::strcmp(argv[i], "--debug-plan") == 0) debugPlan = std::strcmp(argv[i + 1], "yes") == 0;
+    if (std::strcmp(argv[i], "--kernel") == 0) {
+      const std::string k = argv[i + 1];
+      searchOptions.kernel = k == "portable" ? search::Kernel::kPortable : k == "sse2" ? search::Kernel::kSse2 : search::Kernel::kAvx2;
+    }
+    if (std::strcmp(argv[i], "--plan") == 0) {
+      const std::string p = argv[i + 1];
+      const char* names[] = {"choose", "by-position", "by-node", "together", "automaton", "signatures", "tokens"};
+      for (int n = 0; n < 7; ++n)
+        if (p == names[n]) searchOptions.plan = static_cast<search::Plan>(n);
+    }
   }
   std::vector<Row> rows;
   const std::string path = ScratchFolder() + "/families.fra";
@@ -306,7 +321,7 @@ int main(int argc, char** argv) {
     reference::List list = reference::List::FromMemory(memory);
     for (const Family* f : chosen) {
       if (debugPlan)
-        std::fprintf(stderr, "plan of \"%s\" on %s:\n%s", f->name, m.name, DescribeSearch(memory, f->input()).c_str());
+        std::fprintf(stderr, "plan of \"%s\" on %s:\n%s", f->name, m.name, DescribeSearch(memory, f->input(), searchOptions).c_str());
       rows.push_back(Measure(*f, m.name, memory, list));
       const Row& r = rows.back();
       std::fprintf(stderr, "%-45s %-28s %10.3f ms %10.1f ms %s\n", r.family.c_str(), r.corpus.c_str(), r.engine,

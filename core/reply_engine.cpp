@@ -79,12 +79,12 @@ void PhraseScores::Score(const PhraseMemory& memory, std::string_view input) {
   if (*memory.head() < 2) return;  // no node lies between head and the greeting
   const std::vector<ScoredWord> words = DistinctWords(input);
   listedAll_ = false;  // until the search says otherwise: it may stop part-way
-  listedAll_ = ScoreWords(InnerNodes(memory), words, {score_.get(), size_}, &listed_);
+  listedAll_ = search::ScoreWords(InnerNodes(memory), words, {score_.get(), size_}, &listed_, options_);
 }
 
-std::string DescribeSearch(const PhraseMemory& memory, std::string_view input) {
+std::string DescribeSearch(const PhraseMemory& memory, std::string_view input, const search::Options& options) {
   if (!memory.loaded() || *memory.head() < 2) return "no node to search\n";
-  return search::DescribePlan(InnerNodes(memory), DistinctWords(input));
+  return search::DescribePlan(InnerNodes(memory), DistinctWords(input), options);
 }
 
 std::optional<NodeIndex> PhraseScores::Best() const {

@@ -13,6 +13,7 @@
 
 #include "core/phrase_memory.h"
 #include "core/random_draw.h"
+#include "core/search/options.h"
 
 namespace murlind {
 
@@ -34,6 +35,9 @@ class PhraseScores {
   std::optional<NodeIndex> Best() const;
   // Node i's score after the last Score().
   std::uint64_t operator[](NodeIndex i) const { return i < size_ ? score_[i] : 0; }
+  // For the bench: the kernel and the plan the search uses (by default the
+  // fastest kernel here and the planner's choice). The scores stay the same.
+  void SetSearchOptions(const search::Options& options) { options_ = options; }
 
  private:
   void Clear(std::size_t nodes);
@@ -47,12 +51,13 @@ class PhraseScores {
   std::size_t size_ = 0, capacity_ = 0;
   std::vector<NodeIndex> listed_;  // every node above 0, when listedAll_
   bool listedAll_ = true;
+  search::Options options_;
 };
 
 // How PhraseScores::Score would search the input's words in the memory, as
 // lines of text: the way each word takes and the estimate it went by, for
 // a debug switch that shows the plan.
-std::string DescribeSearch(const PhraseMemory& memory, std::string_view input);
+std::string DescribeSearch(const PhraseMemory& memory, std::string_view input, const search::Options& options = {});
 
 // One exchange: echoes the input, learns it when new, and answers with the
 // oldest phrase that shares the most text with the input's words, or a random
