@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // `learn`: the lines of text files taught in one locked pass.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <system_error>
 
 #include "cli/commands.h"
@@ -45,6 +47,28 @@ std::string ReadingStage(std::size_t f, std::size_t files) {
   return Formatted(_("reading %s/%s"), {std::to_string(f + 1), std::to_string(files)});
 }
 
+// Room for a view of every line of `text` at once: grown one phrase at a
+// time, the views of a big text would be copied again and again, each time
+// into fresh memory.
+void ReserveViews(std::vector<std::string_view>& phrases, std::string_view text) {
+  std::size_t lines = 1;
+  for (const char *p = text.data(), *end = p + text.size();
+       (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); ++p)
+    ++lines;
+  const std::size_t wanted = phrases.size() + lines;
+  if (wanted > phrases.capacity()) phrases.reserve(std::max(wanted, phrases.capacity() + phrases.capacity() / 2));
+}
+
+// The phrases lie packed at the start of their text: the pages past them go
+// back to the system before the phrase file is read, and the views follow
+// the bytes when they move.
+void KeepOnlyPhrases(ByteBuffer& text, std::span<std::string_view> views) {
+  const char* const old = text.data();
+  text.Shrink(views.empty() ? 0 : static_cast<std::size_t>(views.back().data() + views.back().size() - old));
+  if (text.data() == old) return;
+  for (std::string_view& view : views) view = {text.data() + (view.data() - old), view.size()};
+}
+
 }  // namespace
 
 int Learn(PhraseFileAt phraseFile, const std::vector<std::string>& files, const LearnEncoding& encoding) {
@@ -68,7 +92,9 @@ int Learn(PhraseFileAt phraseFile, const std::vector<std::string>& files, const 
     // Text with NUL bytes is UTF-16 more often than anything else: learned
     // as UTF-8 it would be garbage, so it takes the user's word for it.
     auto bad = encoding.named ? std::nullopt : FindNulByte(text.data(), size);
+    const std::size_t first = phrases.size();
     if (!bad) {
+      ReserveViews(phrases, text.view());
       bad = SplitPhrases(text.data(), size, encoding.encoding, phrases, [&](std::size_t done) {
         bar.Update(static_cast<double>(done) / static_cast<double>(size), phrases.size());
       });
@@ -79,6 +105,7 @@ int Learn(PhraseFileAt phraseFile, const std::vector<std::string>& files, const 
       status = kExitFailed;
       continue;
     }
+    KeepOnlyPhrases(text, std::span(phrases).subspan(first));
     texts.push_back(std::move(text));
   }
 

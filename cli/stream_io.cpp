@@ -61,6 +61,18 @@ void ByteBuffer::Reserve(std::size_t capacity) {
   capacity_ = capacity;
 }
 
+void ByteBuffer::Shrink(std::size_t size) {
+  size_ = std::min(size, size_);
+  const std::size_t page = os::PageSize();
+  const std::size_t keep = std::max(page, (size_ + page - 1) / page * page);
+  if (keep >= capacity_) return;
+  // Kept as it is when the system cannot shrink it.
+  if (void* p = os::RemapPages(data_, capacity_, keep)) {
+    data_ = static_cast<char*>(p);
+    capacity_ = keep;
+  }
+}
+
 ByteBuffer ReadToEnd(int fd) {
   ByteBuffer buffer;
   os::Stat st{};

@@ -23,6 +23,9 @@ class ByteBuffer {
   char* data() { return data_; }
   std::size_t size() const { return size_; }
   std::string_view view() const { return {data_, size_}; }
+  // Keeps the first `size` bytes (no more than size()) and gives the whole
+  // pages past them back to the system; the bytes may move.
+  void Shrink(std::size_t size);
 
  private:
   friend ByteBuffer ReadToEnd(int fd);
