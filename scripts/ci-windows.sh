@@ -178,7 +178,8 @@ for exe in murlind.exe murlind-cli.exe; do
     exit 1
   fi
 done
-x86_64-w64-mingw32-objdump -p "$out/murlind.exe" | grep -q "Subsystem.*Windows GUI" ||
+headers=$(x86_64-w64-mingw32-objdump -p "$out/murlind.exe")
+[[ "$headers" == *"(Windows GUI)"* ]] ||
   { echo "murlind.exe is not a window program (it would open a console)" >&2; exit 1; }
 ls -l "$out/murlind.exe" "$out/murlind-cli.exe"
 

@@ -47,6 +47,9 @@ static_assert(sizeof(off_t) == 8, "build with _FILE_OFFSET_BITS=64: phrase files
 #define F_GETFL 3
 #define F_SETFL 4
 #endif
+#ifndef AT_FDCWD
+#define AT_FDCWD (-100)
+#endif
 #ifndef LOCK_SH
 #define LOCK_SH 1
 #define LOCK_EX 2

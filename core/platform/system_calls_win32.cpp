@@ -221,8 +221,10 @@ int open(const char* path, int flags, unsigned) {
   return (flags & O_DIRECTORY) ? OpenFolder(wide) : OpenFile(wide, flags);
 }
 
-// The path of `name` in the folder `folder`, or empty (errno set).
+// The path of `name` in the folder `folder` (AT_FDCWD: the current folder),
+// or empty (errno set).
 std::wstring PathIn(int folder, const char* name) {
+  if (folder == AT_FDCWD) return WideFromUtf8(name);
   Entry dir;
   if (!Find(folder, dir)) return {};
   if (!dir.folder) {
