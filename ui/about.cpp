@@ -110,9 +110,13 @@ TForm2::TForm2(QWidget* parent)
   murlind::ui::TakeRussianLettersAsLatin(this);
 }
 
+void TForm2::setVisible(bool visible) {
+  if (visible && !isVisible()) murlind::ui::PlaceAsDesigned(this, kDesignedPosition);
+  QDialog::setVisible(visible);
+}
+
 void TForm2::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) murlind::ui::PlaceAsDesigned(this, kDesignedPosition);
   BitBtn1->setFocus(Qt::OtherFocusReason);
 }
 

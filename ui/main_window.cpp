@@ -158,9 +158,13 @@ void TForm1::SetVocabularyLabel(murlind::Count count) {
   ToolBar1->SetVocabulary(murlind::ui::FromCp1251(murlind::VocabularyCaption(count)));
 }
 
+void TForm1::setVisible(bool visible) {
+  if (visible && !isVisible()) murlind::ui::PlaceAsDesigned(this, kDesignedPosition);
+  QWidget::setVisible(visible);
+}
+
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!event->spontaneous()) murlind::ui::PlaceAsDesigned(this, kDesignedPosition);
   if (shownBefore_) return;
   shownBefore_ = true;
   // Runs before the window reaches the screen, so a loading error is seen

@@ -36,6 +36,9 @@ class TForm1 : public QWidget {
                   QWidget* parent = nullptr);
   ~TForm1() override;
 
+  // Places the window as designed, inside the screen, before it is shown.
+  void setVisible(bool visible) override;
+
  protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
+#include <QStyle>
 
 #include <algorithm>
 #include <functional>
@@ -28,6 +29,16 @@ QMargins GuessFrame() {
     if (!frame.isNull()) return frame;
   }
   return {};
+}
+
+// With no window framed yet, a title bar and borders as the style draws
+// them for a window inside a window are the guess.
+QMargins GuessFirstFrame(const QWidget* window) {
+  const QMargins seen = GuessFrame();
+  if (!seen.isNull()) return seen;
+  const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+  const int border = window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+  return {border, title + border, border, border};
 }
 
 // Where a frame of a size goes in a free area.
@@ -94,7 +105,15 @@ void PlaceOnScreen(QWidget* window, int verticalDivisor) {
 }
 
 void PlaceAsDesigned(QWidget* window, QPoint designed) {
-  if (!Place(window, Designed(designed))) new PlaceWhenFramed(window, designed);
+  Q_ASSERT(!window->isVisible());
+  const QScreen* screen = window->screen();
+  if (!screen) return;
+  QMargins frame = FrameAround(window);
+  const bool framed = !frame.isNull();
+  if (!framed) frame = GuessFirstFrame(window);
+  // Before it is shown, moving a window places its frame, as the design does.
+  window->move(InsideArea(designed, window->size().grownBy(frame), screen->availableGeometry()));
+  if (!framed) new PlaceWhenFramed(window, designed);
 }
 
 }  // namespace murlind::ui

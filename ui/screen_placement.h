@@ -22,8 +22,9 @@ void PlaceOnScreen(QWidget* window, int verticalDivisor);
 
 // Puts a window's frame at its design's screen position `designed` when it
 // fits the screen's free area there, otherwise as near to it as fits. Call it
-// from the show event; it checks again once the window manager has framed
-// the window, as only then is the frame's size known.
+// while the window is hidden, just before it is shown; until the window
+// manager has framed a window its frame's size is guessed, and it is placed
+// again once the frame is known.
 void PlaceAsDesigned(QWidget* window, QPoint designed);
 
 }  // namespace murlind::ui
