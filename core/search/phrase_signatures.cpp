@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/search/on_threads.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -177,24 +179,13 @@ std::vector<unsigned> PhraseSignatures::ColumnsOfPhrase(std::string_view text) {
 
 void PhraseSignatures::AddAll(const char* bytes, const std::uint64_t* starts, std::size_t nodes, unsigned threads,
                               const std::atomic<bool>* stop) noexcept {
-  // Blocks lie apart, so each part of them can be built on a thread of its
-  // own; a thread that cannot be had leaves its part to this one.
+  // Blocks lie apart, so each part of them can be built on a thread of its own.
   const std::size_t blocks = (nodes + kBlockNodes - 1) / kBlockNodes;
   const std::size_t parts = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(blocks, 1));
-  auto part = [&](std::size_t k) {
+  search::OnThreads(parts, [&](std::size_t k) {
     SetNodes(bytes, starts, std::min(nodes, blocks * k / parts * kBlockNodes),
              std::min(nodes, blocks * (k + 1) / parts * kBlockNodes), stop);
-  };
-  std::vector<std::thread> helpers;
-  std::size_t k = 1;
-  try {
-    helpers.reserve(parts - 1);
-    for (; k < parts; ++k) helpers.emplace_back(part, k);
-  } catch (...) {
-  }
-  for (std::size_t rest = k; rest < parts; ++rest) part(rest);
-  part(0);
-  for (std::thread& t : helpers) t.join();
+  });
   size_ = nodes;
 }
 

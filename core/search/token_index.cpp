@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/search/on_threads.h"
+
 namespace murlind {
 namespace {
 
@@ -187,22 +189,6 @@ void CodeHolders(const std::vector<PartTokens>& parts, std::uint32_t from, std::
   }
 }
 
-// Runs f(k) for each k in [0, parts) on threads of their own; a thread that
-// cannot be had leaves its part to this one.
-template <class F>
-void OnThreads(std::size_t parts, F&& f) {
-  std::vector<std::thread> helpers;
-  std::size_t k = 1;
-  try {
-    helpers.reserve(parts - 1);
-    for (; k < parts; ++k) helpers.emplace_back(f, k);
-  } catch (...) {
-  }
-  for (std::size_t rest = k; rest < parts; ++rest) f(rest);
-  f(0);
-  for (std::thread& t : helpers) t.join();
-}
-
 }  // namespace
 
 TokenIndex TokenIndex::Build(const char* bytes, const std::uint64_t* starts, std::size_t nodes, std::size_t maxBytes,
@@ -218,7 +204,7 @@ TokenIndex TokenIndex::Build(const char* bytes, const std::uint64_t* starts, std
     read[k].last = nodes * (k + 1) / parts;
   }
   std::atomic<bool> failed{false};
-  OnThreads(parts, [&](std::size_t k) {
+  search::OnThreads(parts, [&](std::size_t k) {
     if (!read[k].Read(bytes, starts, maxBytes, stop, failed)) failed = true;
   });
   TokenTable all;
@@ -236,7 +222,7 @@ TokenIndex TokenIndex::Build(const char* bytes, const std::uint64_t* starts, std
     cut.push_back(static_cast<std::uint32_t>(
         std::lower_bound(codeStarts.begin(), codeStarts.end() - 1, codeStarts[tokens] * k / parts) - codeStarts.begin()));
   cut.push_back(static_cast<std::uint32_t>(tokens));
-  OnThreads(parts, [&](std::size_t k) {
+  search::OnThreads(parts, [&](std::size_t k) {
     CodeHolders(read, cut[k], std::max(cut[k], cut[k + 1]), all.holders, codeStarts, nodes, bits);
   });
 
