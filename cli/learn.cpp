@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // `learn`: the lines of text files taught in one locked pass.
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -8,11 +7,13 @@
 
 #include "cli/commands.h"
 #include "cli/localization.h"
+#include "cli/parallel_split.h"
 #include "cli/progress_bar.h"
 #include "cli/stream_io.h"
 #include "cli/user_text.h"
 #include "core/batch_learn.h"
 #include "core/io_error.h"
+#include "core/parallel_load.h"
 #include "core/platform/system_calls.h"
 
 namespace murlind::cli {
@@ -28,7 +29,7 @@ ByteBuffer ReadInput(const std::string& file) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw std::system_error(errno, std::generic_category());
   try {
-    ByteBuffer text = ReadToEnd(fd);
+    ByteBuffer text = ReadToEnd(fd, true);
     os::close(fd);
     return text;
   } catch (...) {
@@ -45,18 +46,6 @@ void ReportBadLine(const std::string& file, const BadLine& bad) {
 std::string ReadingStage(std::size_t f, std::size_t files) {
   if (files == 1) return _("reading");
   return Formatted(_("reading %s/%s"), {std::to_string(f + 1), std::to_string(files)});
-}
-
-// Room for a view of every line of `text` at once: grown one phrase at a
-// time, the views of a big text would be copied again and again, each time
-// into fresh memory.
-void ReserveViews(std::vector<std::string_view>& phrases, std::string_view text) {
-  std::size_t lines = 1;
-  for (const char *p = text.data(), *end = p + text.size();
-       (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); ++p)
-    ++lines;
-  const std::size_t wanted = phrases.size() + lines;
-  if (wanted > phrases.capacity()) phrases.reserve(std::max(wanted, phrases.capacity() + phrases.capacity() / 2));
 }
 
 // The phrases lie packed at the start of their text: the pages past them go
@@ -94,10 +83,10 @@ int Learn(PhraseFileAt phraseFile, const std::vector<std::string>& files, const 
     auto bad = encoding.named ? std::nullopt : FindNulByte(text.data(), size);
     const std::size_t first = phrases.size();
     if (!bad) {
-      ReserveViews(phrases, text.view());
-      bad = SplitPhrases(text.data(), size, encoding.encoding, phrases, [&](std::size_t done) {
-        bar.Update(static_cast<double>(done) / static_cast<double>(size), phrases.size());
-      });
+      bad = SplitPhrasesInParallel(text.data(), size, encoding.encoding, phrases, parallel_load::LoadThreads(),
+                                   [&](std::size_t done) {
+                                     bar.Update(static_cast<double>(done) / static_cast<double>(size), phrases.size());
+                                   });
     }
     if (bad) {
       bar.Clear();

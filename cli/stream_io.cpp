@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/parallel_load.h"
 #include "core/platform/system_calls.h"
 
 namespace murlind::cli {
@@ -73,12 +74,22 @@ void ByteBuffer::Shrink(std::size_t size) {
   }
 }
 
-ByteBuffer ReadToEnd(int fd) {
+ByteBuffer ReadToEnd(int fd, bool freshlyOpened) {
   ByteBuffer buffer;
   os::Stat st{};
   const std::size_t expected =
       os::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
   buffer.Reserve(expected + 65536);
+  // A big file is read by several threads, so that its pages are zeroed on
+  // several cores; when it turns out longer or a read fails, it is read
+  // again here from the start (the offset did not move).
+  char probe;
+  if (freshlyOpened && expected >= parallel_load::kWorthThreads &&
+      parallel_load::ReadBytes(fd, buffer.data_, expected, parallel_load::LoadThreads()) &&
+      os::pread(fd, &probe, 1, static_cast<std::int64_t>(expected)) == 0) {
+    buffer.size_ = expected;
+    return buffer;
+  }
   for (;;) {
     if (buffer.capacity_ - buffer.size_ < 65536) buffer.Reserve(buffer.capacity_ + buffer.capacity_ / 2);
     const ssize_t n = os::read(fd, buffer.data_ + buffer.size_, buffer.capacity_ - buffer.size_);

@@ -28,15 +28,17 @@ class ByteBuffer {
   void Shrink(std::size_t size);
 
  private:
-  friend ByteBuffer ReadToEnd(int fd);
+  friend ByteBuffer ReadToEnd(int fd, bool freshlyOpened);
   void Reserve(std::size_t capacity);
 
   char* data_ = nullptr;
   std::size_t size_ = 0, capacity_ = 0;
 };
 
-// The rest of what `fd` gives, up to its end.
-ByteBuffer ReadToEnd(int fd);
+// The rest of what `fd` gives, up to its end. `freshlyOpened`: `fd` was
+// just opened and is still at offset 0, so a big file may be read by
+// several threads at once.
+ByteBuffer ReadToEnd(int fd, bool freshlyOpened = false);
 
 // Writes all of `bytes`.
 void WriteAll(int fd, std::string_view bytes);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/line_format.h"
+#include "core/parallel_load.h"
 #include "core/phrase_file.h"
 #include "core/text_copies.h"
 
@@ -119,9 +120,17 @@ BatchCounts LearnLines(const PhraseFolder& folder, const std::string& name, std:
   BatchCounts counts;
   GrowingArray<char> bytes;
   bytes.Append(kGreeting.data, kGreeting.size);
-  phrase_file::AppendAfterReading(folder, name, bytes, [&](GrowingArray<char>& fileBytes) {
-    return NewPhrases(fileBytes, lines, counts, progress);
-  });
+  // A big file is read by several threads, so that its pages are zeroed on several cores.
+  auto readWhole = [&](int fd, std::uint64_t size) {
+    if (size < parallel_load::kWorthThreads) return false;
+    bytes.Reserve(bytes.size() + static_cast<std::size_t>(size));
+    if (!parallel_load::ReadBytes(fd, bytes.data() + bytes.size(), size, parallel_load::LoadThreads())) return false;
+    bytes.Extend(static_cast<std::size_t>(size));
+    return true;
+  };
+  phrase_file::AppendAfterReading(
+      folder, name, bytes, [&](GrowingArray<char>& fileBytes) { return NewPhrases(fileBytes, lines, counts, progress); },
+      readWhole);
   return counts;
 }
 

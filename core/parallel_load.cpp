@@ -9,8 +9,6 @@
 #include <iterator>
 #include <new>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -176,22 +174,17 @@ bool Fill(int fd, const Part& part, char* bytes, std::uint64_t* starts) {
   return w == part.packed() && line == part.firstLine + part.lines;
 }
 
-// Runs work(k) for every k in [0, n): on threads of their own, or here when
-// no more threads can be had.
-template <class Work>
-void OnThreads(std::size_t n, Work work) {
-  std::vector<std::thread> threads;
-  std::size_t k = 1;
-  try {
-    for (; k < n; ++k) threads.emplace_back(work, k);
-  } catch (const std::system_error&) {
-  }
-  work(0);
-  for (; k < n; ++k) work(k);
-  for (std::thread& t : threads) t.join();
-}
-
 }  // namespace
+
+bool ReadBytes(int fd, char* into, std::uint64_t size, unsigned threads) {
+  assert(threads >= 1);
+  std::atomic<bool> read{true};
+  OnThreads(threads, [&](std::size_t k) {
+    const std::uint64_t from = size * k / threads, to = size * (k + 1) / threads;
+    if (!ReadExactly(fd, into + from, static_cast<std::size_t>(to - from), from)) read = false;
+  });
+  return read;
+}
 
 unsigned LoadThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "core/growing_array.h"
 
@@ -28,5 +31,26 @@ unsigned LoadThreads();
 // The file's offset is not moved.
 bool ReadLines(int fd, std::uint64_t size, GrowingArray<char>& bytes, GrowingArray<std::uint64_t>& starts,
                unsigned threads);
+
+// Reads the `size` bytes at offset 0 of the file open as `fd` into `into`
+// on `threads` threads (at least 1), each its own share, so that each page
+// is first touched on the thread that fills it. False when a read fails or
+// the file is shorter. The file's offset is not moved.
+bool ReadBytes(int fd, char* into, std::uint64_t size, unsigned threads);
+
+// Runs work(k) for every k in [0, n): on threads of their own, or here when
+// no more threads can be had. `work` must not throw.
+template <class Work>
+void OnThreads(std::size_t n, Work work) {
+  std::vector<std::thread> threads;
+  std::size_t k = 1;
+  try {
+    for (; k < n; ++k) threads.emplace_back(work, k);
+  } catch (const std::system_error&) {
+  }
+  work(0);
+  for (; k < n; ++k) work(k);
+  for (std::thread& t : threads) t.join();
+}
 
 }  // namespace murlind::parallel_load

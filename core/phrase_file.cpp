@@ -341,7 +341,8 @@ namespace {
 // file was replaced while the lines were written, so that they went into a
 // file nobody reads any more.
 bool AppendAfterReadingOnce(const PhraseFolder& folder, const std::string& name, GrowingArray<char>& bytes,
-                            const std::function<std::string(GrowingArray<char>& bytes)>& decide, bool& created) {
+                            const std::function<std::string(GrowingArray<char>& bytes)>& decide,
+                            const WholeFileReader& whole, bool& created) {
   const std::size_t prefix = bytes.size();
   // First under a shared lock, so that others may load meanwhile; when the
   // file changed between that lock and the exclusive one, all again under
@@ -351,7 +352,7 @@ bool AppendAfterReadingOnce(const PhraseFolder& folder, const std::string& name,
     if (exclusive) Recover(folder, name, file);
     const Stamp read = StampOf(file);
     bytes.Shrink(prefix);
-    if (const int failure = ReadText(folder, name, file, bytes)) throw IoError(failure);
+    if (const int failure = ReadText(folder, name, file, bytes, whole)) throw IoError(failure);
     const std::string lines = decide(bytes);
     if (lines.empty()) {
       file.Close();
@@ -380,10 +381,11 @@ bool AppendAfterReadingOnce(const PhraseFolder& folder, const std::string& name,
 }  // namespace
 
 void AppendAfterReading(const PhraseFolder& folder, const std::string& name, GrowingArray<char>& bytes,
-                        const std::function<std::string(GrowingArray<char>& bytes)>& decide) {
+                        const std::function<std::string(GrowingArray<char>& bytes)>& decide,
+                        const WholeFileReader& whole) {
   const std::size_t prefix = bytes.size();
   bool created = false;
-  for (int attempt = 1; !AppendAfterReadingOnce(folder, name, bytes, decide, created); ++attempt) {
+  for (int attempt = 1; !AppendAfterReadingOnce(folder, name, bytes, decide, whole, created); ++attempt) {
     if (attempt == kTries) throw IoError(io_code::kSharingViolation);
     bytes.Shrink(prefix);
   }

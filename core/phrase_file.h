@@ -61,8 +61,10 @@ void AppendLine(const PhraseFolder& folder, const std::string& name, std::string
 // are read and `decide` is asked again, under the exclusive lock, `bytes`
 // cut back first to what it held at the call. Creates the file when it is
 // missing. Throws IoError, also for a read that fails part-way.
+// `whole`, when given, is asked to read the file first, as for ReadAll.
 void AppendAfterReading(const PhraseFolder& folder, const std::string& name, GrowingArray<char>& bytes,
-                        const std::function<std::string(GrowingArray<char>& bytes)>& decide);
+                        const std::function<std::string(GrowingArray<char>& bytes)>& decide,
+                        const WholeFileReader& whole = {});
 
 // Makes the file empty (creating it when missing) and syncs it. Throws IoError.
 void Truncate(const PhraseFolder& folder, const std::string& name);

@@ -161,5 +161,27 @@ TEST(ParallelLoad, LeavesToOneThreadWhatItCannotSplit) {
   }
 }
 
+// The raw read a batch learn and murlind-cli's text use: every byte in its
+// place on any number of threads, and false for a file shorter than said.
+TEST(ParallelLoad, ReadsBytesInPlaceOrTellsAShortFile) {
+  const testing::TempFolder folder;
+  const std::string path = folder.File("text");
+  std::string file(100'003, '\0');
+  std::mt19937 rng(3);
+  for (char& c : file) c = static_cast<char>(rng());
+  testing::WriteFile(path, file);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  for (unsigned threads : {1u, 4u, 9u}) {
+    std::string into(file.size(), 'x');
+    EXPECT_TRUE(parallel_load::ReadBytes(fd, into.data(), into.size(), threads)) << threads;
+    EXPECT_EQ(into, file) << threads;
+    std::string longer(file.size() + 1, 'x');
+    EXPECT_FALSE(parallel_load::ReadBytes(fd, longer.data(), longer.size(), threads)) << threads;
+  }
+  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 0);
+  ::close(fd);
+}
+
 }  // namespace
 }  // namespace murlind
