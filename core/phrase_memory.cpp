@@ -58,33 +58,35 @@ void PhraseMemory::LoadPhrases(Indexes indexes) {
   starts_ = std::move(starts);
   count_ = static_cast<Count>(size());
   unsaved_.clear();
-  // A big memory (in bytes or in phrases) answers as soon as it is read; its
-  // signatures follow on other cores, as they take about as long again. A
-  // small one, or one without a thread, has them built here.
-  constexpr std::size_t kWorthAThread = std::size_t{8} << 20, kNodesWorthAThread = std::size_t{1} << 17;
-  constexpr std::size_t kRoomWhileBuilding = std::size_t{1} << 20;
-  const std::size_t nodes = size();
-  const bool apart = indexed && (bytes_.size() >= kWorthAThread || nodes >= kNodesWorthAThread);
   signatures_ = PhraseSignatures();
   tokens_ = TokenIndex();
+  if (indexed) BuildIndexes(std::move(signatures));
+  if (failure != 0) throw IoError(failure);
+}
+
+void PhraseMemory::BuildIndexes(PhraseSignatures signatures) {
+  using search::IndexThreads;
+  // A big memory (in bytes or in phrases) answers as soon as it is read; its
+  // indexes follow on other cores. A small one, or one without a thread,
+  // has its signatures built here, and no token index: it is searched fast
+  // enough without.
+  const std::size_t nodes = size();
+  const bool apart = bytes_.size() >= IndexThreads::kBytesWorthThreads || nodes >= IndexThreads::kNodesWorthThreads;
   if (apart) {
     // Room for a few learns, so that they need not move what the threads
     // read; made before the threads are told where it lies.
     try {
-      bytes_.Reserve(bytes_.size() + kRoomWhileBuilding);
-      starts_.Reserve(starts_.size() + kRoomWhileBuilding / 64);
+      bytes_.Reserve(bytes_.size() + IndexThreads::kRoomForLearns);
+      starts_.Reserve(starts_.size() + IndexThreads::kRoomForLearns / 64);
     } catch (const std::bad_alloc&) {
     }
   }
-  // Only a big memory gets a token index: a small one is searched fast enough without.
   const bool started = apart && threads_.Start(bytes_.data(), starts_.data(), nodes, signatures,
-                                               nodes * kTokenBytesPerNode,
-                                               std::clamp(std::thread::hardware_concurrency(), 1u, 8u), hook_);
-  if (indexed && !started) {
+                                               nodes * kTokenBytesPerNode, IndexThreads::Threads(), hook_);
+  if (!started) {
     signatures.AddAll(bytes_.data(), starts_.data(), nodes);
     signatures_ = std::move(signatures);
   }
-  if (failure != 0) throw IoError(failure);
 }
 
 const PhraseSignatures* PhraseMemory::signatures() const {

@@ -109,6 +109,9 @@ class PhraseMemory {
   void TakeBuilt(bool wait) const;
   // The signatures built, with the nodes learned meanwhile added.
   void AdoptSignatures(PhraseSignatures built) const;
+  // Builds the signatures (room for them reserved) and, for a big memory,
+  // the token index: on threads_ where the memory is worth them.
+  void BuildIndexes(PhraseSignatures signatures);
   // Makes room for one more node of `length` bytes; AddNode then cannot fail.
   void ReserveNode(std::size_t length);
   void AddNode(std::string_view text) noexcept;

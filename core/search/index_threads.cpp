@@ -5,9 +5,11 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace murlind::search {
@@ -71,6 +73,8 @@ bool IndexThreads::Start(const char* bytes, const std::uint64_t* starts, std::si
   }
   return true;
 }
+
+unsigned IndexThreads::Threads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 
 std::optional<PhraseSignatures> IndexThreads::TakeSignatures(bool wait) { return Take(signatures_, wait); }
 

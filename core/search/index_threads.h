@@ -30,6 +30,17 @@ using IndexHook = std::function<void(IndexStage, const std::atomic<bool>& stop)>
 // threads.
 class IndexThreads {
  public:
+  // A load of this many phrase bytes or phrases builds its indexes on
+  // threads: smaller ones are built in a few milliseconds, and a memory
+  // that small is searched fast enough without a token index.
+  static constexpr std::size_t kBytesWorthThreads = std::size_t{8} << 20;
+  static constexpr std::size_t kNodesWorthThreads = std::size_t{1} << 17;
+  // Bytes of room a load reserves for learns while the threads run, so that
+  // they need not move what the threads read (and offsets for a 64th as many).
+  static constexpr std::size_t kRoomForLearns = std::size_t{1} << 20;
+  // The threads a build takes: the cores, up to eight.
+  static unsigned Threads();
+
   IndexThreads() = default;
   IndexThreads(IndexThreads&&) = default;
   IndexThreads& operator=(IndexThreads&&) = delete;

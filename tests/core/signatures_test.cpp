@@ -169,12 +169,16 @@ TEST(IndexThreads, AreCalledOffByTheEndReloadAndEraseOfTheirMemory) {
   }
 }
 
-// A memory loaded to be read, not searched, builds no index at all.
+// A memory loaded to be read, not searched, builds no index at all, and
+// keeps none from the load before.
 TEST(IndexThreads, ALoadWithoutIndexesStartsNone) {
   TempFolder folder("/dev/shm");
   const std::string path = folder.File("fraz.fra");
   WriteFile(path, BigFile());
   PhraseMemory memory(path);
+  memory.LoadPhrases();
+  memory.WaitForIndexes();
+  ASSERT_NE(memory.tokens(), nullptr);
   bool started = false;
   memory.SetIndexHook([&](search::IndexStage, const std::atomic<bool>&) { started = true; });
   memory.LoadPhrases(PhraseMemory::Indexes::kNone);
