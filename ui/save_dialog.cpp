@@ -35,12 +35,15 @@ bool NameTooLongForItsFolder(const QFileInfo& chosen) {
 // found and nothing can be made. Done before the dialog is made, as it
 // reads them then; returns `parent`.
 QWidget* KeepQtSettingsAway(QWidget* parent) {
+  // On Windows Qt keeps them in the registry, which no path sends elsewhere.
+#if !defined(_WIN32)
   static const bool away = [] {
     for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
       QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null/murlind"));
     return true;
   }();
   (void)away;
+#endif
   return parent;
 }
 
