@@ -6,6 +6,7 @@
 // must be a whole line of its own, not joined onto the NULs.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,23 @@ bool SyncFile(const std::string& path) {
   return synced;
 }
 
+// The rows run as parallel processes, and one row's sync() would write
+// another's phrase to its disk before the cut is taken: they take turns.
+class TakingTurns {
+ public:
+  TakingTurns() : fd_(::open("/dev/shm/murlind-power-cut.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~TakingTurns() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TakingTurns(const TakingTurns&) = delete;
+  TakingTurns& operator=(const TakingTurns&) = delete;
+
+ private:
+  int fd_;
+};
+
 class PowerCut : public ::testing::TestWithParam<PowerCutCase> {
  protected:
   TempFolder work_{"/dev/shm"};
@@ -53,6 +71,7 @@ TEST_P(PowerCut, NulsWhereThePhraseShouldBeLoadAsTheOldPhrases) {
   const std::string cutImage = (work_.path() / "cut.img").string();
   bool copied = false;
   {
+    const TakingTurns turn;
     Ext4Image disk(work_.path() / "disk.img", work_.path() / "disk");
     if (!disk.mounted()) GTEST_SKIP() << disk.error() << "; this fault needs root with loop devices";
     const std::string path = disk.File("fraz.fra");
