@@ -9,8 +9,9 @@
 // in DIR (/var/tmp/murlind-scale by default) and kept for later runs. Each
 // figure is the median of N runs (3 by default), each in a fresh process:
 //   - read + CR: read() the file into a fresh buffer sized from fstat and
-//     find every CR with memchr, the least a load can do; cat: the file
-//     copied to /dev/null by cat(1);
+//     find every CR with memchr, the least a load can do; the same on
+//     threads: each of up to eight threads pread()s and scans its share;
+//     cat: the file copied to /dev/null by cat(1);
 //   - exec -> first frame: `ui_startup_bench --first-frame`, which starts as
 //     the program does, from before its fork to its first painted frame;
 //   - load: PhraseMemory::LoadPhrases; indexes: from the load's start until
@@ -36,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/corpus.h"
@@ -134,6 +136,41 @@ int ReadFloor(const char* path) {
   return 0;
 }
 
+// The child: the same on one thread per core (up to eight, as a load
+// uses), each reading its share into the fresh buffer with pread and
+// counting its CRs: the floor of a load that reads on several threads.
+int ReadFloorOnThreads(const char* path) {
+  const auto t0 = Clock::now();
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) return 1;
+  const auto size = static_cast<std::size_t>(st.st_size);
+  char* buf = static_cast<char*>(std::malloc(size + 1));
+  const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  std::vector<std::size_t> crs(n);
+  std::vector<std::thread> threads;
+  for (unsigned k = 0; k < n; ++k) {
+    threads.emplace_back([&, k] {
+      const std::size_t from = size * k / n, to = size * (k + 1) / n;
+      for (std::size_t got = from; got < to;) {
+        const ssize_t r = ::pread(fd, buf + got, to - got, static_cast<off_t>(got));
+        if (r <= 0) std::abort();
+        got += static_cast<std::size_t>(r);
+      }
+      for (const char *p = buf + from, *end = buf + to; (p = static_cast<const char*>(std::memchr(p, '\r', end - p)));
+           ++p)
+        ++crs[k];
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  ::close(fd);
+  std::size_t all = 0;
+  for (std::size_t c : crs) all += c;
+  std::printf("%.3f %zu\n", MillisSince(t0), all);
+  std::free(buf);
+  return 0;
+}
+
 // The child: the load, its indexes and what the memory holds. Prints load
 // ms, ms until the indexes, resident bytes held, phrases, phrase bytes.
 int Load(const char* path) {
@@ -220,7 +257,7 @@ struct Figure {
 
 struct SizeFigures {
   int millions = 0;
-  Figure cat, readCr, frame, emptyFrame, load, indexes, perPhrase, loadPeak;
+  Figure cat, readCr, readCrThreads, frame, emptyFrame, load, indexes, perPhrase, loadPeak;
   std::size_t phrases = 0, phraseBytes = 0;
   bool tokens = false;
 };
@@ -235,6 +272,7 @@ SizeFigures Measure(const fs::path& dir, int millions, int runs, const std::stri
   for (int r = 0; r < runs; ++r) {
     f.cat.values.push_back(RunChild({"cat", file}, true).wallMs);
     f.readCr.values.push_back(Numbers(RunChild({self, "--read-floor", file}).out).at(0));
+    f.readCrThreads.values.push_back(Numbers(RunChild({self, "--read-floor-threads", file}).out).at(0));
     const Run load = RunChild({self, "--load", file});
     const std::vector<double> n = Numbers(load.out);
     f.load.values.push_back(n.at(0));
@@ -257,16 +295,16 @@ SizeFigures Measure(const fs::path& dir, int millions, int runs, const std::stri
 }
 
 void PrintSizes(const std::vector<SizeFigures>& all) {
-  std::printf("\n| at | phrases | file MB | cat ms | read + CR ms | exec → first frame ms | / read + CR | "
-              "empty file: exec → frame ms | load ms | until the indexes ms | B per phrase beyond the text | "
-              "load's peak MB |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  std::printf("\n| at | phrases | file MB | cat ms | read + CR ms | read + CR on threads ms | "
+              "exec → first frame ms | / read + CR | empty file: exec → frame ms | load ms | until the indexes ms | "
+              "B per phrase beyond the text | load's peak MB |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const SizeFigures& f : all) {
     char ratio[32] = "-";
     if (!f.frame.values.empty()) std::snprintf(ratio, sizeof ratio, "%.2f×", f.frame.Median() / f.readCr.Median());
-    std::printf("| %dM | %zu | %.0f | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", f.millions, f.phrases,
+    std::printf("| %dM | %zu | %.0f | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", f.millions, f.phrases,
                 static_cast<double>(f.phraseBytes + 2 * f.phrases) / 1e6, f.cat.Text().c_str(),
-                f.readCr.Text().c_str(), f.frame.Text().c_str(), ratio, f.emptyFrame.Text().c_str(),
+                f.readCr.Text().c_str(), f.readCrThreads.Text().c_str(), f.frame.Text().c_str(), ratio, f.emptyFrame.Text().c_str(),
                 f.load.Text().c_str(), f.indexes.Text().c_str(), f.perPhrase.Text(1).c_str(),
                 f.loadPeak.Text().c_str());
   }
@@ -307,6 +345,7 @@ void MeasureLearn(const fs::path& dir, int runs, const std::string& cli) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--read-floor") == 0) return ReadFloor(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "--read-floor-threads") == 0) return ReadFloorOnThreads(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "--load") == 0) return Load(argv[2]);
   fs::path dir = "/var/tmp/murlind-scale";
   std::vector<int> sizes{1, 10, 30};
