@@ -42,6 +42,11 @@ bool Typable(std::string_view line) {
   return !std::memchr(line.data(), '\r', line.size()) && !std::memchr(line.data(), phrase_file::kCtrlZ, line.size());
 }
 
+// What NewPhrases decides once the file's bytes are packed into phrases,
+// node i at [starts[i], starts[i + 1]).
+std::string Decide(GrowingArray<char>& fileBytes, GrowingArray<std::uint64_t>& starts,
+                   std::span<const std::string_view> lines, BatchCounts& counts, const BatchProgress& progress);
+
 }  // namespace
 
 std::string NewPhrases(GrowingArray<char>& fileBytes, std::span<const std::string_view> lines, BatchCounts& counts,
@@ -59,6 +64,14 @@ std::string NewPhrases(GrowingArray<char>& fileBytes, std::span<const std::strin
   const std::size_t end = PackLines(fileBytes.data(), fileStart, fileBytes.size(), BytesEnd::kEndOfFile, starts);
   starts.PushBack(end);
   fileBytes.Shrink(end);
+  return Decide(fileBytes, starts, lines, counts, progress);
+}
+
+namespace {
+
+std::string Decide(GrowingArray<char>& fileBytes, GrowingArray<std::uint64_t>& starts,
+                   std::span<const std::string_view> lines, BatchCounts& counts, const BatchProgress& progress) {
+  const std::size_t fileStart = kGreeting.size;
   const std::size_t nodes = starts.size() - 1;
 
   // The texts are numbered: the nodes first (the greeting is a node like
@@ -115,22 +128,32 @@ std::string NewPhrases(GrowingArray<char>& fileBytes, std::span<const std::strin
   return record;
 }
 
+}  // namespace
+
 BatchCounts LearnLines(const PhraseFolder& folder, const std::string& name, std::span<const std::string_view> lines,
                        const BatchProgress& progress) {
   BatchCounts counts;
   GrowingArray<char> bytes;
   bytes.Append(kGreeting.data, kGreeting.size);
-  // A big file is read by several threads, so that its pages are zeroed on several cores.
+  // A big file is read and split into phrases by several threads (see
+  // parallel_load.h); the pass whose read did that decides on the phrases as
+  // they are, a pass without it packs them first.
+  GrowingArray<std::uint64_t> starts;
+  bool split = false;
   auto readWhole = [&](int fd, std::uint64_t size) {
-    if (size < parallel_load::kWorthThreads) return false;
-    bytes.Reserve(bytes.size() + static_cast<std::size_t>(size));
-    if (!parallel_load::ReadBytes(fd, bytes.data() + bytes.size(), size, parallel_load::LoadThreads())) return false;
-    bytes.Extend(static_cast<std::size_t>(size));
-    return true;
+    GrowingArray<std::uint64_t>().swap(starts);
+    starts.PushBack(0);
+    split = size >= parallel_load::kWorthThreads &&
+            parallel_load::ReadLines(fd, size, bytes, starts, parallel_load::LoadThreads());
+    return split;
   };
-  phrase_file::AppendAfterReading(
-      folder, name, bytes, [&](GrowingArray<char>& fileBytes) { return NewPhrases(fileBytes, lines, counts, progress); },
-      readWhole);
+  auto decide = [&](GrowingArray<char>& fileBytes) {
+    if (!std::exchange(split, false)) return NewPhrases(fileBytes, lines, counts, progress);
+    counts.hidden = false;  // the threads split no file with a Ctrl-Z
+    starts.PushBack(fileBytes.size());
+    return Decide(fileBytes, starts, lines, counts, progress);
+  };
+  phrase_file::AppendAfterReading(folder, name, bytes, decide, readWhole);
   return counts;
 }
 

@@ -8,6 +8,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "core/parallel_load.h"
 #include "core/platform/system_calls.h"
 
 namespace murlind {
@@ -71,6 +72,16 @@ TextCopies::TextCopies(std::size_t texts) : texts_(texts) {
   slotCount_ = SlotsFor(texts);
   mask_ = slotCount_ - 1;
   slots_ = static_cast<std::uint64_t*>(MapZeroed(slotCount_ * sizeof *slots_));
+  // A big table is filled at random by one thread: its pages are touched
+  // on several threads first, so that the kernel's zeroing of them is shared.
+  const std::size_t bytes = slotCount_ * sizeof *slots_;
+  if (bytes < parallel_load::kWorthThreads) return;
+  const unsigned threads = parallel_load::LoadThreads();
+  constexpr std::size_t kPage = 4096 / sizeof *slots_;
+  parallel_load::OnThreads(threads, [&](std::size_t k) {
+    for (std::size_t i = slotCount_ * k / threads; i < slotCount_ * (k + 1) / threads; i += kPage)
+      static_cast<volatile std::uint64_t*>(slots_)[i] = 0;
+  });
 }
 
 TextCopies::~TextCopies() { Unmap(slots_, slotCount_ * sizeof *slots_); }

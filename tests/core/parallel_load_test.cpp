@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/batch_learn.h"
 #include "core/line_format.h"
 #include "core/parallel_load.h"
 #include "core/phrase_file.h"
@@ -130,6 +131,38 @@ TEST(ParallelLoad, ABigLoadHoldsTheLinesOfTheOneThreadSplit) {
   memory.LoadPhrases(PhraseMemory::Indexes::kNone);
   EXPECT_EQ(memory.bytes(), expected.bytes);
   EXPECT_EQ(std::vector<std::uint64_t>(memory.starts().begin(), memory.starts().end()), expected.starts);
+}
+
+// A batch learn into a file big enough for threads learns what the
+// one-thread path decides on the same bytes: known lines, lines learned
+// twice in the batch, the file's newest phrase, duplicates within the file.
+TEST(ParallelLoad, ABigBatchLearnDecidesAsTheOneThreadPathDoes) {
+  const testing::TempFolder folder;
+  const std::string path = folder.File("fraz.fra");
+  std::mt19937 rng(9);
+  auto phrase = [&] { return "p" + std::to_string(rng() % 400'000); };
+  std::string file;
+  std::string newest;
+  while (file.size() < parallel_load::kWorthThreads + 4096) {
+    newest = phrase();
+    file += newest + (rng() % 4 == 0 ? "\r" : "\r\n");
+  }
+  std::vector<std::string> texts = {newest, newest, "new", "new", "new"};
+  for (int i = 0; i < 2000; ++i) texts.push_back(phrase());
+  std::vector<std::string_view> lines(texts.begin(), texts.end());
+  testing::WriteFile(path, file);
+
+  GrowingArray<char> bytes;
+  bytes.Append(kGreeting.data, kGreeting.size);
+  bytes.Append(file.data(), file.size());
+  BatchCounts expected;
+  const std::string record = NewPhrases(bytes, lines, expected);
+
+  const BatchCounts got = LearnLines(path, lines);
+  EXPECT_EQ(got.learned, expected.learned);
+  EXPECT_EQ(got.known, expected.known);
+  EXPECT_GT(got.known, 0u);
+  EXPECT_EQ(testing::ReadFile(path), file + record);
 }
 
 // What the one-thread read must do instead: a Ctrl-Z ends the text early,
