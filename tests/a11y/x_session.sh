@@ -59,9 +59,11 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR LANGUAGE LC_ALL
 export LANG=C.UTF-8
 
-# The server picks a free display itself and says which.
+# The server picks a free display itself and says which. -noreset keeps it
+# from resetting whenever its last client leaves, as a poll's xprop does: a
+# client connecting then (openbox) would be refused.
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE:-1024x768}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -noreset -screen 0 "${SCREEN_SIZE:-1024x768}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 session_pids+=($!)
 read -r -t 20 display_number <"$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$display_number"
