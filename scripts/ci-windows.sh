@@ -52,7 +52,6 @@ start_screen() {
   openbox >/dev/null 2>&1 &
   openbox_pid=$!
   setxkbmap -layout ru
-  trap stop_screen EXIT
 }
 
 stop_screen() {
@@ -62,12 +61,18 @@ stop_screen() {
   openbox_pid= xvfb_pid=
 }
 
-# The window of `title`, waited for up to a minute.
+# The window of `title`, waited for up to a minute. Qt may make a window
+# anew while it starts, so the one asked for is the one there a second after
+# it first showed.
 window_of() {
   local title=$1 id
   for _ in $(seq 120); do
-    id=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1) || true
-    [[ -n "$id" ]] && { echo "$id"; return 0; }
+    id=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | tail -n1) || true
+    if [[ -n "$id" ]]; then
+      sleep 1
+      id=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | tail -n1) || true
+      [[ -n "$id" ]] && { echo "$id"; return 0; }
+    fi
     sleep 0.5
   done
   echo "no window called $title appeared" >&2
@@ -86,20 +91,23 @@ expect_bytes() {
   return 1
 }
 
-# Typed into the window's edit box: the phrase is echoed, learned and appended
-# as Windows-1251 with CR LF.
+# Typed into the edit box of the window of `title`: the phrase is echoed,
+# learned and appended as Windows-1251 with CR LF.
 type_phrase() {
-  local window=$1 phrase=$2
-  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+  local title=$1 phrase=$2 window
+  window=$(window_of "$title")
+  xdotool windowactivate --sync "$window"
   sleep 0.5
   xdotool type --delay 30 "$phrase"
   xdotool key Return
 }
 
 close_window() {
-  xdotool key --window "$1" alt+F4
+  local title=$1 window
+  window=$(window_of "$title")
+  xdotool windowactivate --sync "$window" key alt+F4
   for _ in $(seq 40); do
-    xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1 || return 0
+    xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 || return 0
     sleep 0.25
   done
   echo "the window did not close" >&2
@@ -111,45 +119,57 @@ readonly kPhrase1="Привет, мир" kBytes1='\xcf\xf0\xe8\xe2\xe5\xf2, \xec
 readonly kPhrase2="Ёжик в тумане" kBytes2='\xa8\xe6\xe8\xea \xe2 \xf2\xf3\xec\xe0\xed\xe5\r\n'
 
 check_window() {
-  local program=$1 folder window
+  local program=$1 folder
   folder=$(mktemp -d)
   : >"$folder/fraz.fra"
   (cd "$folder" && exec wine "$program") >/dev/null 2>&1 &
-  window=$(window_of "Мурлинд")
-  type_phrase "$window" "$kPhrase1"
+  type_phrase "Мурлинд" "$kPhrase1"
   expect_bytes "$folder/fraz.fra" "$kBytes1"
   echo "-- typed phrase appended as Windows-1251 with CR LF"
-  close_window "$window" "Мурлинд"
+  close_window "Мурлинд"
   rm -rf "$folder"
 }
 
+# Installs for `mode` (AllUsers or CurrentUser), starts the program from its
+# Start-menu entry, types `phrase` and expects the data folder's fraz.fra to
+# hold `bytes` then; uninstalls and expects the phrases to stay.
 check_installer() {
-  local installer=$1 window
-  local drive=$WINEPREFIX/drive_c
-  local data=$drive/users/$(id -un)/AppData/Roaming/Murlind
-  rm -rf "$data"
-  wine "$installer" /S
-  [[ -x "$drive/Program Files/Murlind/murlind.exe" && -f "$drive/Program Files/Murlind/murlind-cli.exe" ]] ||
-    { echo "the installer did not install the programs" >&2; return 1; }
-  local shortcut="C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Мурлинд.lnk"
-  [[ -f "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Мурлинд.lnk" ]] ||
-    { echo "no Start-menu entry" >&2; return 1; }
-  # Started from the Start menu: in the user's data folder, made then.
-  wine start "$shortcut"
-  window=$(window_of "Мурлинд")
+  local installer=$1 mode=$2 phrase=$3 bytes=$4 programs menu
+  local drive=$WINEPREFIX/drive_c user
+  user=$(id -un)
+  local data=$drive/users/$user/AppData/Roaming/Murlind
+  if [[ $mode == AllUsers ]]; then
+    programs=$drive/"Program Files"/Murlind
+    menu=$drive/ProgramData/Microsoft/Windows/"Start Menu"/Programs
+  else
+    programs=$drive/users/$user/AppData/Local/Programs/Murlind
+    menu=$drive/users/$user/AppData/Roaming/Microsoft/Windows/"Start Menu"/Programs
+  fi
+  wine "$installer" /S "/$mode"
+  [[ -f "$programs/murlind.exe" && -f "$programs/murlind-cli.exe" ]] ||
+    { echo "the installer did not install the programs in $programs" >&2; return 1; }
+  [[ -f "$menu/Мурлинд.lnk" ]] || { echo "no Start-menu entry in $menu" >&2; return 1; }
+  # Started from the Start menu: in the user's data folder, made when missing.
+  wine start /unix "$menu/Мурлинд.lnk"
+  window_of "Мурлинд" >/dev/null
   [[ -f "$data/fraz.fra" ]] || { echo "the shortcut did not start in $data" >&2; return 1; }
-  type_phrase "$window" "$kPhrase2"
-  expect_bytes "$data/fraz.fra" "$kBytes2"
-  close_window "$window" "Мурлинд"
-  wine "$drive/Program Files/Murlind/Uninstall.exe" /S
-  for _ in $(seq 40); do [[ -e "$drive/Program Files/Murlind/murlind.exe" ]] || break; sleep 0.25; done
-  [[ ! -e "$drive/Program Files/Murlind" ]] || { echo "uninstalling left the program" >&2; return 1; }
-  [[ ! -e "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Мурлинд.lnk" ]] ||
-    { echo "uninstalling left the Start-menu entry" >&2; return 1; }
+  type_phrase "Мурлинд" "$phrase"
+  expect_bytes "$data/fraz.fra" "$bytes"
+  close_window "Мурлинд"
+  wine "$programs/Uninstall.exe" /S "/$mode"
+  for _ in $(seq 40); do [[ -e "$programs/murlind.exe" ]] || break; sleep 0.25; done
+  [[ ! -e "$programs" ]] || { echo "uninstalling left $programs" >&2; return 1; }
+  [[ ! -e "$menu/Мурлинд.lnk" ]] || { echo "uninstalling left the Start-menu entry" >&2; return 1; }
   # The user's vocabulary stays.
-  expect_bytes "$data/fraz.fra" "$kBytes2"
-  echo "-- installed, started from its shortcut, uninstalled; the phrases stayed"
+  expect_bytes "$data/fraz.fra" "$bytes"
+  echo "-- $mode: installed, started from its shortcut, uninstalled; the phrases stayed"
 }
+
+cleanup() {
+  stop_screen
+  [[ -z "${shm_temp:-}" ]] || rm -rf "$shm_temp"
+}
+trap cleanup EXIT
 
 step "packages"
 install_packages wine wine64 nsis xvfb xauth xdotool openbox x11-xkb-utils binutils-mingw-w64-x86-64
@@ -185,10 +205,20 @@ ls -l "$out/murlind.exe" "$out/murlind-cli.exe"
 
 step "tests under Wine"
 wineboot --init >/dev/null 2>&1 || true
+# The tests sync the phrase file at every learn, as the program does; on
+# Linux they run on /dev/shm, where a sync is cheap, and so they do here:
+# Wine's temporary folder is a folder there.
+wine_temp=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Temp
+shm_temp=$(mktemp -d /dev/shm/murlind-wine-temp.XXXXXX)
+rm -rf "$wine_temp"
+ln -s "$shm_temp" "$wine_temp"
 timed "core tests" wine "$out/core_tests.exe" --gtest_brief=1
 (cd "$out" && timed "cli tests" wine "$out/cli_tests.exe" --gtest_brief=1)
 
 step "the window under Wine"
+# The tests' Wine runs without a screen; the window's must start afresh on ours.
+wineserver -k 2>/dev/null || true
+wineserver -w
 start_screen
 check_window "$out/murlind.exe"
 
@@ -196,7 +226,10 @@ step "installer"
 timed "installer" cmake --build "$out" --target installer
 installer=$(ls "$out"/murlind-*-win64.exe)
 ls -l "$installer"
-check_installer "$installer"
+rm -rf "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Murlind"
+check_installer "$installer" AllUsers "$kPhrase2" "$kBytes2"
+# A second installation finds the phrases there and keeps them.
+check_installer "$installer" CurrentUser "$kPhrase1" "$kBytes2$kBytes1"
 stop_screen
 
 mkdir -p "$artifacts"
