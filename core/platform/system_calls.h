@@ -65,9 +65,9 @@ static_assert(sizeof(off_t) == 8, "build with _FILE_OFFSET_BITS=64: phrase files
 namespace murlind::os {
 
 // What fstat() tells: the kind (S_ISREG/S_ISDIR work on st_mode), the size,
-// the number of names (0 once a file or folder is being deleted), the file's
-// identity (volume serial number and file index) and its last write and
-// change times.
+// the number of names, the file's identity (volume serial number and file
+// index) and its last write and change times. A file or folder this program
+// works in cannot be deleted meanwhile: it never shares one for deleting.
 struct Stat {
   unsigned st_mode = 0;
   std::int64_t st_size = 0;

@@ -16,14 +16,18 @@
 namespace murlind::os {
 namespace {
 
-// An open descriptor: its handle, and for a folder its full path, which
-// openat() puts in front of a name (the folder is held without delete
-// sharing, so that path stays its own while it is open).
+// An open descriptor: its handle, the offset read() and write() go on
+// from, and for a folder its full path, which openat() puts in front of a
+// name (the folder is held without delete sharing, so that path stays its
+// own while it is open). Every file access names its offset, so Windows'
+// own file pointer, which pread() from several threads would race on, is
+// never used.
 struct Entry {
   HANDLE handle = INVALID_HANDLE_VALUE;
   bool folder = false;
   bool locked = false;
   int flags = 0;
+  std::int64_t offset = 0;
   std::wstring path;
 };
 
@@ -69,6 +73,11 @@ int Add(Entry entry) {
   if (table.size() >= INT_MAX) return FailErrno(EMFILE);
   table.push_back(std::move(entry));
   return static_cast<int>(table.size() - 1);
+}
+
+void Advance(int fd, ssize_t by) {
+  std::lock_guard lock(tableMutex);
+  table[static_cast<std::size_t>(fd)].offset += by;
 }
 
 void SetLocked(int fd, bool locked) {
@@ -134,19 +143,11 @@ int OpenFile(const std::wstring& path, int flags) {
   return Add(std::move(entry));
 }
 
-// Runs a call at `offset`, leaving the descriptor's own position where it was.
-template <class Call>
-ssize_t AtOffset(HANDLE h, std::int64_t offset, Call call) {
-  LARGE_INTEGER zero{}, position{};
-  if (!::SetFilePointerEx(h, zero, &position, FILE_CURRENT)) return Fail(::GetLastError());
+OVERLAPPED At(std::int64_t offset) {
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset));
   at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
-  const ssize_t result = call(&at);
-  const int saved = errno;
-  ::SetFilePointerEx(h, position, nullptr, FILE_BEGIN);
-  errno = saved;
-  return result;
+  return at;
 }
 
 // A FILETIME count (100 ns since 1601) as seconds and nanoseconds.
@@ -311,9 +312,6 @@ int fstat(int fd, Stat* status) {
     status->st_mtim = TimeOf(basic.LastWriteTime);
     status->st_ctim = TimeOf(basic.ChangeTime);
   }
-  FILE_STANDARD_INFO standard{};
-  if (::GetFileInformationByHandleEx(entry.handle, FileStandardInfo, &standard, sizeof standard) && standard.DeletePending)
-    status->st_nlink = 0;
   return 0;
 }
 
@@ -357,16 +355,10 @@ int ftruncate(int fd, std::int64_t size) {
   Entry entry;
   if (!Find(fd, entry)) return -1;
   if (size < 0) return FailErrno(EINVAL);
-  LARGE_INTEGER zero{}, position{}, end{};
-  end.QuadPart = size;
-  if (!::SetFilePointerEx(entry.handle, zero, &position, FILE_CURRENT)) return Fail(::GetLastError());
-  if (!::SetFilePointerEx(entry.handle, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(entry.handle)) {
-    const DWORD error = ::GetLastError();
-    ::SetFilePointerEx(entry.handle, position, nullptr, FILE_BEGIN);
-    return Fail(error);
-  }
-  ::SetFilePointerEx(entry.handle, position, nullptr, FILE_BEGIN);
-  return 0;
+  // The end of file is set where it should be, not at Windows' file pointer.
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = size;
+  return ::SetFileInformationByHandle(entry.handle, FileEndOfFileInfo, &end, sizeof end) ? 0 : Fail(::GetLastError());
 }
 
 int isatty(int fd) {
@@ -378,15 +370,22 @@ int isatty(int fd) {
 ssize_t read(int fd, void* buffer, std::size_t size) {
   Entry entry;
   if (!Find(fd, entry)) return -1;
-  return ReadHandle(entry.handle, buffer, size, nullptr);
+  // The standard handles may be pipes or a console, which have no offsets.
+  if (fd <= 2) return ReadHandle(entry.handle, buffer, size, nullptr);
+  OVERLAPPED at = At(entry.offset);
+  const ssize_t n = ReadHandle(entry.handle, buffer, size, &at);
+  if (n > 0) Advance(fd, n);
+  return n;
 }
 
 ssize_t write(int fd, const void* buffer, std::size_t size) {
   Entry entry;
   if (!Find(fd, entry)) return -1;
   if (fd <= 2 && isatty(fd)) return WriteConsoleText(entry.handle, buffer, size);
+  OVERLAPPED at = At(entry.offset);
   DWORD written = 0;
-  if (!::WriteFile(entry.handle, buffer, Chunk(size), &written, nullptr)) return Fail(::GetLastError());
+  if (!::WriteFile(entry.handle, buffer, Chunk(size), &written, fd <= 2 ? nullptr : &at)) return Fail(::GetLastError());
+  if (fd > 2) Advance(fd, static_cast<ssize_t>(written));
   return static_cast<ssize_t>(written);
 }
 
@@ -394,18 +393,18 @@ ssize_t pread(int fd, void* buffer, std::size_t size, std::int64_t offset) {
   Entry entry;
   if (!Find(fd, entry)) return -1;
   if (offset < 0) return FailErrno(EINVAL);
-  return AtOffset(entry.handle, offset, [&](OVERLAPPED* at) { return ReadHandle(entry.handle, buffer, size, at); });
+  OVERLAPPED at = At(offset);
+  return ReadHandle(entry.handle, buffer, size, &at);
 }
 
 ssize_t pwrite(int fd, const void* buffer, std::size_t size, std::int64_t offset) {
   Entry entry;
   if (!Find(fd, entry)) return -1;
   if (offset < 0) return FailErrno(EINVAL);
-  return AtOffset(entry.handle, offset, [&](OVERLAPPED* at) -> ssize_t {
-    DWORD written = 0;
-    if (!::WriteFile(entry.handle, buffer, Chunk(size), &written, at)) return Fail(::GetLastError());
-    return static_cast<ssize_t>(written);
-  });
+  OVERLAPPED at = At(offset);
+  DWORD written = 0;
+  if (!::WriteFile(entry.handle, buffer, Chunk(size), &written, &at)) return Fail(::GetLastError());
+  return static_cast<ssize_t>(written);
 }
 
 void* MapPages(std::size_t bytes) noexcept {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/io_error.h"
@@ -150,6 +151,38 @@ TEST(WindowsSystemCalls, OffsetsPastFourGigabytesStayExact) {
   EXPECT_EQ(os::close(folder), 0);
   EXPECT_EQ(os::close(folder), -1);
   EXPECT_EQ(errno, EBADF);
+}
+
+// The load reads the phrase file's parts on several threads at once.
+TEST(WindowsSystemCalls, ReadsFromSeveralThreadsEachGetTheirOwnPart) {
+  TempFolder temp;
+  std::string bytes(1 << 20, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
+  Put(temp.path() / "f", bytes);
+  const int folder = os::open(Utf8(temp.path()).c_str(), O_RDONLY | O_DIRECTORY);
+  const int fd = os::openat(folder, "f", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  char first[16];
+  ASSERT_EQ(os::read(fd, first, sizeof first), 16);
+  constexpr std::size_t kThreads = 8, kPart = (1 << 20) / kThreads;
+  std::vector<std::string> parts(kThreads, std::string(kPart, '\0'));
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (std::size_t got = 0; got < kPart;) {
+        const ssize_t n = os::pread(fd, parts[t].data() + got, kPart - got, static_cast<std::int64_t>(t * kPart + got));
+        if (n <= 0) return;
+        got += static_cast<std::size_t>(n);
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t t = 0; t < kThreads; ++t) EXPECT_EQ(parts[t], bytes.substr(t * kPart, kPart)) << "part " << t;
+  // read() goes on where it stopped, whatever the threads read.
+  char next[16];
+  ASSERT_EQ(os::read(fd, next, sizeof next), 16);
+  EXPECT_EQ(std::string(next, 16), bytes.substr(16, 16));
+  os::close(fd);
+  os::close(folder);
 }
 
 TEST(WindowsSystemCalls, SecondExclusiveLockIsRefusedWithoutWaiting) {
