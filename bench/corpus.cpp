@@ -77,6 +77,56 @@ Corpus MakeCorpus(std::size_t phrases, std::uint64_t seed) {
   return corpus;
 }
 
+Corpus MakeRandomLettersCorpus(std::size_t phrases, std::uint64_t seed, bool spaces) {
+  std::mt19937_64 rng(seed);
+  auto word = [&](std::size_t length) {
+    std::string w;
+    for (std::size_t i = 0; i < length; ++i) w += static_cast<char>(0xE0 + rng() % 32);
+    return w;
+  };
+  Corpus corpus;
+  corpus.phrases = phrases;
+  corpus.file.reserve(phrases * (spaces ? 45 : 36));
+  std::set<std::string> seen;
+  for (std::size_t p = 0; p < phrases; ++p) {
+    const std::size_t lineStart = corpus.file.size();
+    const std::size_t words = spaces ? 2 + rng() % 11 : 1;
+    for (std::size_t w = 0; w < words; ++w) {
+      if (w > 0) corpus.file += ' ';
+      std::string token = word(spaces ? 2 + rng() % 9 : 8 + rng() % 53);
+      if (corpus.lexicon.size() < kLexicon && seen.insert(token).second) corpus.lexicon.push_back(token);
+      corpus.file += token;
+    }
+    corpus.phraseBytes += corpus.file.size() - lineStart;
+    if (corpus.typical.empty() && p >= phrases / 2 && words == (spaces ? 5 : 1))
+      corpus.typical = corpus.file.substr(lineStart);
+    corpus.file += "\r\n";
+  }
+  // The commonest letter alone and four two-letter words: every pair of
+  // letters is about as common as any other.
+  corpus.worst = std::string(1, static_cast<char>(kMostCommonLetter));
+  for (std::size_t w = 0; w < 4; ++w) corpus.worst += " " + word(2);
+  for (std::size_t w = 0; w < 5; ++w) {
+    if (w > 0) corpus.nowhere += ' ';
+    for (std::size_t i = 0; i < 4 + w; ++i) corpus.nowhere += static_cast<char>(0xC0 + (rng() % 32));
+  }
+  return corpus;
+}
+
+std::string ShortFragments(const Corpus& corpus, std::size_t count) {
+  std::set<std::string> fragments;
+  std::string text;
+  for (std::size_t i = 0; i < corpus.lexicon.size() && fragments.size() < count; ++i) {
+    const std::string& w = corpus.lexicon[i];
+    const std::size_t length = 2 + i % 2;
+    if (w.size() < length + 2) continue;  // from inside the word
+    const std::string fragment = w.substr(1, length);
+    if (!fragments.insert(fragment).second) continue;
+    text += (text.empty() ? "" : " ") + fragment;
+  }
+  return text;
+}
+
 std::vector<std::string_view> SplitWords(std::string_view text) {
   std::vector<std::string_view> words;
   for (std::size_t from = 0; from < text.size();) {

@@ -31,11 +31,21 @@ Corpus MakeCorpus(std::size_t phrases, std::uint64_t seed);
 // Empty when the package is not installed.
 Corpus MakeFortunesCorpus(std::size_t phrases, std::uint64_t seed);
 
+// Phrases of letters drawn uniformly from the 32 lowercase Cyrillic ones:
+// 2-12 words of 2-10 letters each, or, without `spaces`, one run of 8-60
+// letters. Nearly every token is new, so no token index fits such a memory.
+// Its lexicon is its words in the order they first occur.
+Corpus MakeRandomLettersCorpus(std::size_t phrases, std::uint64_t seed, bool spaces);
+
 // The non-empty space-separated words of a text, in order.
 std::vector<std::string_view> SplitWords(std::string_view text);
 
 // A pasted paragraph: the phrases from the middle of the file on, joined by
 // spaces, up to the phrase that brings its distinct words to `words`.
 std::string PastedParagraph(const Corpus& corpus, std::size_t words);
+
+// `count` distinct fragments of two or three letters from the lexicon's
+// words, each the inside of many tokens, joined by spaces.
+std::string ShortFragments(const Corpus& corpus, std::size_t count);
 
 }  // namespace murlind::bench

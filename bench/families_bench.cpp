@@ -120,46 +120,70 @@ struct Row {
   bool met = true;
 };
 
-std::vector<Memory> Memories(std::size_t phrases) {
-  static const Corpus synthetic = MakeCorpus(phrases, 20240601);
-  static const Corpus fortunes = MakeFortunesCorpus(phrases, 20240601);
-  std::vector<Memory> all;
-  for (const Corpus* c : {&synthetic, &fortunes}) {
-    if (c->file.empty()) continue;
-    const Corpus& corpus = *c;
-    std::vector<Family> f = {
-        {"typical: a known phrase of five words", [&] { return corpus.typical; }, 8, 20},
-        {"commonest words", [&] { return corpus.worst; }, 25},
-        {"five absent words", [&] { return corpus.nowhere; }},
-        {"pasted paragraph, 100 distinct words", [&] { return PastedParagraph(corpus, 100); }, 50},
-        {"pasted paragraph, 1000 distinct words", [&] { return PastedParagraph(corpus, 1000); }, 300},
-        {"5000 distinct words of the lexicon",
-         [&] {
-           std::string s;
-           for (std::size_t i = 0; i < 5000 && i < corpus.lexicon.size(); ++i) s += (i ? " " : "") + corpus.lexicon[i];
-           return s;
-         }},
-        {"64 KB pasted text", [&] { return PastedText(corpus, 64 * 1024); }},
-        {"8 words of o/e, 33-40 bytes",
-         [] {
-           std::uint64_t st = 1;
-           std::string s;
-           for (int i = 0; i < 8; ++i) s += (i ? " " : "") + OeWord(st, 33 + i);
-           return s;
-         }},
-        {"50 words of o/e, 1000 bytes",
-         [] {
-           std::uint64_t st = 2;
-           std::string s;
-           for (int i = 0; i < 50; ++i) s += (i ? " " : "") + OeWord(st, 1000);
-           return s;
-         }},
-    };
-    all.push_back({c == &synthetic ? "synthetic" : "fortunes-ru", [&] { return corpus.file; }, f});
+// The corpora, each made when first asked for: at ten million phrases
+// each holds half a gigabyte.
+enum CorpusKind { kSynthetic, kFortunes, kRandomWords, kRandomRuns, kCorpusKinds };
+const char* const kCorpusNames[] = {"synthetic", "fortunes-ru", "random letters", "random letters, no spaces"};
+
+const Corpus& CorpusOf(CorpusKind kind, std::size_t phrases) {
+  static std::optional<Corpus> made[kCorpusKinds];
+  if (!made[kind]) {
+    switch (kind) {
+      case kSynthetic: made[kind] = MakeCorpus(phrases, 20240601); break;
+      case kFortunes: made[kind] = MakeFortunesCorpus(phrases, 20240601); break;
+      case kRandomWords: made[kind] = MakeRandomLettersCorpus(phrases, 20240601, true); break;
+      default: made[kind] = MakeRandomLettersCorpus(phrases, 20240601, false); break;
+    }
   }
+  return *made[kind];
+}
+
+std::vector<Family> CorpusFamilies(CorpusKind kind, std::size_t phrases) {
+  auto corpus = [kind, phrases]() -> const Corpus& { return CorpusOf(kind, phrases); };
+  return {
+      {"typical: a known phrase of five words", [=] { return corpus().typical; }, 8, 20},
+      {"commonest words", [=] { return corpus().worst; }, 25},
+      {"five absent words", [=] { return corpus().nowhere; }},
+      {"pasted paragraph, 100 distinct words", [=] { return PastedParagraph(corpus(), 100); }, 50},
+      {"100 short fragments of 2-3 letters", [=] { return ShortFragments(corpus(), 100); }, 50},
+      {"pasted paragraph, 1000 distinct words", [=] { return PastedParagraph(corpus(), 1000); }, 300},
+      {"5000 distinct words of the lexicon",
+       [=] {
+         std::string s;
+         const auto& lexicon = corpus().lexicon;
+         for (std::size_t i = 0; i < 5000 && i < lexicon.size(); ++i) s += (i ? " " : "") + lexicon[i];
+         return s;
+       }},
+      {"64 KB pasted text", [=] { return PastedText(corpus(), 64 * 1024); }},
+      {"8 words of o/e, 33-40 bytes",
+       [] {
+         std::uint64_t st = 1;
+         std::string s;
+         for (int i = 0; i < 8; ++i) s += (i ? " " : "") + OeWord(st, 33 + i);
+         return s;
+       }},
+      {"50 words of o/e, 1000 bytes",
+       [] {
+         std::uint64_t st = 2;
+         std::string s;
+         for (int i = 0; i < 50; ++i) s += (i ? " " : "") + OeWord(st, 1000);
+         return s;
+       }},
+  };
+}
+
+std::vector<Memory> Memories(std::size_t phrases) {
+  std::vector<Memory> all;
+  for (int k = 0; k < kCorpusKinds; ++k) {
+    const auto kind = static_cast<CorpusKind>(k);
+    if (kind == kFortunes && CorpusOf(kind, phrases).file.empty()) continue;  // fortunes-ru not installed
+    all.push_back({kCorpusNames[k], [kind, phrases] { return CorpusOf(kind, phrases).file; },
+                   CorpusFamilies(kind, phrases)});
+  }
+  const Corpus& synthetic = CorpusOf(kSynthetic, phrases);
   // All phrases start with the same 39 bytes; the input is every prefix of them.
   all.push_back({"synthetic, one 39-byte start",
-                 [phrases] {
+                 [&synthetic, phrases] {
                    const std::string& body = synthetic.file;
                    std::string file;
                    const std::string start = synthetic.typical.substr(0, 39);
@@ -170,14 +194,14 @@ std::vector<Memory> Memories(std::size_t phrases) {
                    }
                    return file;
                  },
-                 {{"39 prefixes of every phrase", [] {
+                 {{"39 prefixes of every phrase", [&synthetic] {
                     const std::string start = synthetic.typical.substr(0, 39);
                     std::string s;
                     for (std::size_t n = 1; n <= start.size(); ++n) s += (n > 1 ? " " : "") + start.substr(0, n);
                     return s;
                   }}}});
-  all.push_back({"1M identical phrases", [phrases] { return Lines(phrases, [](std::size_t) { return synthetic.typical; }); },
-                 {{"the phrase itself", [] { return synthetic.typical; }}}});
+  all.push_back({"1M identical phrases", [&synthetic, phrases] { return Lines(phrases, [&](std::size_t) { return synthetic.typical; }); },
+                 {{"the phrase itself", [&synthetic] { return synthetic.typical; }}}});
   all.push_back({"1M x \"оеоеоеое\"", [phrases] { return Lines(phrases, [](std::size_t) { return Repeat(kOe.view(), 8); }); },
                  {{"one 64 KB word of o/e", [] { return Repeat(kOe.view(), 64 * 1024); }},
                   {"eight 8 KB words of o/e", [] {
@@ -227,12 +251,13 @@ Row Measure(const Family& family, const char* corpus, PhraseMemory& memory, refe
     row.estimated = true;
   }
   const reference::Node* reply = nullptr;
-  row.reference = Median([&] {
-                    (void)reference::FindPhrase(list, measured);
-                    reference::ScorePhrases(list, measured);
-                    reply = reference::ChooseByScore(list);
-                  }) *
-                  scale;
+  // Without the walk (--engine-only) its list is empty and not timed.
+  row.reference = engineOnly ? 0
+                             : Median([&] {
+                                 (void)reference::FindPhrase(list, measured);
+                                 reference::ScorePhrases(list, measured);
+                                 reply = reference::ChooseByScore(list);
+                               }) * scale;
   if (row.estimated) {
     row.same = "-";
   } else {
@@ -248,9 +273,9 @@ Row Measure(const Family& family, const char* corpus, PhraseMemory& memory, refe
     row.met = row.met && ok;
   };
   char buf[64];
-  goal(ratio >= 1, ">= 1x");
+  if (!engineOnly) goal(ratio >= 1, ">= 1x");
   if (row.reference > 10) goal(ratio >= 4, ">= 4x");
-  if (family.minRatio > 0) {
+  if (family.minRatio > 0 && !engineOnly) {
     std::snprintf(buf, sizeof buf, ">= %gx", family.minRatio);
     goal(ratio >= family.minRatio, buf);
   }
@@ -318,7 +343,7 @@ int main(int argc, char** argv) {
     PhraseMemory memory(path);
     memory.LoadPhrases();
     memory.WaitForIndexes();  // the exchanges are timed as they run once the load is done
-    reference::List list = reference::List::FromMemory(memory);
+    reference::List list = engineOnly ? reference::List{} : reference::List::FromMemory(memory);
     for (const Family* f : chosen) {
       if (debugPlan)
         std::fprintf(stderr, "plan of \"%s\" on %s:\n%s", f->name, m.name, DescribeSearch(memory, f->input(), searchOptions).c_str());
