@@ -149,15 +149,21 @@ void WordAutomaton::FillTables(const Levels& levels, const std::vector<std::uint
   table_.assign(static_cast<std::size_t>(dense_) * row, 0);
   fail_.assign(n, 0);
   out_.assign(n, kNone);
-  shorter_.assign(n, kNone);
+  shorter_.clear();
+  coldWeight_.clear();
   hot_.assign(n, 0);
   const std::vector<std::uint32_t>& up = levels.up;
   for (std::uint32_t s = 0; s < n; ++s) {
     if (s > 0) fail_[s] = up[s] == 0 ? 0 : StateOf(static_cast<std::uint32_t>(Next(fail_[up[s]], edgeClass_[s])) & kCode);
-    const bool cold = weight_[s] > 0 && hotBit[s] == 0;
-    cold_ += cold;
-    out_[s] = cold ? s : out_[fail_[s]];
-    if (cold) shorter_[s] = out_[fail_[s]];
+    // The words that are not hot are numbered as their states come, so that
+    // what a run keeps for each lies in arrays as small as the words.
+    if (weight_[s] > 0 && hotBit[s] == 0) {
+      shorter_.push_back(out_[fail_[s]]);
+      coldWeight_.push_back(weight_[s]);
+      out_[s] = static_cast<std::uint32_t>(cold_++);
+    } else {
+      out_[s] = out_[fail_[s]];
+    }
     hot_[s] = hotBit[s] | hot_[fail_[s]];
     if (s < dense_) {
       Cell* cells = table_.data() + static_cast<std::size_t>(s) * row_;
@@ -195,7 +201,7 @@ void WordAutomaton::Found(Stream& s, Cell cell, Sink& sink) const {
        t != kNone && s.lastNode[t] != s.node; t = shorter_[t]) {
     s.lastNode[t] = s.node;
     --s.coldLeft;
-    sink.Add(s.node, weight_[t]);
+    sink.Add(s.node, coldWeight_[t]);
   }
 }
 
@@ -357,7 +363,7 @@ void WordAutomaton::ScoreLongNode(const char* bytes, const std::uint64_t* starts
                                   Sink& sink) const {
   constexpr int kParts = 4;
   const std::uint64_t from = starts[node], to = starts[node + 1];
-  std::vector<std::size_t> lastNode(states(), kNoNode);
+  std::vector<std::size_t> lastNode(cold_, kNoNode);
   const Cell* const table = table_.data();
   Stream shared;
   shared.starts = starts;
@@ -440,7 +446,7 @@ void WordAutomaton::ScoreRange(std::string_view bytes, const std::uint64_t* star
   constexpr int kStreams = 4;
   // Small memories in one run; larger ones in four, each from a node start.
   const int streams = end - begin >= (1u << 16) && last - first >= 64 ? kStreams : 1;
-  std::vector<std::size_t> lastNode(static_cast<std::size_t>(streams) * states(), kNoNode);
+  std::vector<std::size_t> lastNode(static_cast<std::size_t>(streams) * cold_, kNoNode);
   Stream runs[kStreams];
   std::size_t from = first;
   for (int k = 0; k < streams; ++k) {
@@ -462,12 +468,12 @@ void WordAutomaton::ScoreRange(std::string_view bytes, const std::uint64_t* star
     // because nothing was seen in it.
     r.node = from - 1;
     r.nodeEnd = r.pos;
-    r.lastNode = lastNode.data() + static_cast<std::size_t>(k) * states();
+    r.lastNode = lastNode.data() + static_cast<std::size_t>(k) * cold_;
     r.coldLeft = cold_;
     from = to;
   }
   const bool allDense = dense_ == states();
-  const bool anyCold = std::any_of(out_.begin(), out_.end(), [](std::uint32_t t) { return t != kNone; });
+  const bool anyCold = cold_ > 0;
   auto run = [&]<int kRuns>() {
     if (allDense && !anyCold)
       Run<Sink, true, false, kRuns>(runs, bytes.data(), sink);
@@ -484,7 +490,7 @@ void WordAutomaton::ScoreRange(std::string_view bytes, const std::uint64_t* star
 
 std::size_t WordAutomaton::footprint() const {
   return table_.size() * sizeof(Cell) + edgeStart_.size() * 4 + edgeClass_.size() * 2 + fail_.size() * 4 +
-         out_.size() * 4 + shorter_.size() * 4 + weight_.size() * 8 + hot_.size() * 4;
+         out_.size() * 4 + shorter_.size() * 4 + weight_.size() * 8 + coldWeight_.size() * 8 + hot_.size() * 4;
 }
 
 template void WordAutomaton::Score(std::string_view, const std::uint64_t*, std::size_t, std::size_t,

@@ -123,11 +123,13 @@ class WordAutomaton {
   std::vector<std::uint32_t> edgeStart_;
   std::vector<std::uint16_t> edgeClass_;
   std::vector<std::uint32_t> fail_;
-  // For every state the longest word that is not hot and ends it, or kNone;
-  // for a state that ends such a word, the next shorter one ending there.
+  // For every state the number of the longest word that is not hot and
+  // ends it, or kNone; for each such word, by its number, the next shorter
+  // one ending with it and its weight.
   std::vector<std::uint32_t> out_;
   std::vector<std::uint32_t> shorter_;
-  std::vector<std::uint64_t> weight_;
+  std::vector<std::uint64_t> coldWeight_;
+  std::vector<std::uint64_t> weight_;  // each state's words' weight
   std::vector<std::uint32_t> hot_;  // the hot words ending at each state
   std::uint64_t hotWeight_[kHot] = {};
   std::uint32_t allHot_ = 0;  // a bit for every hot word

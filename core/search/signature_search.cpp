@@ -3,6 +3,7 @@
 // pair columns, each then checked against the node's text.
 #include "core/search/signature_search.h"
 
+#include "core/search/bit_count.h"
 #include "core/search/cost_model.h"
 
 #include <algorithm>
@@ -106,7 +107,7 @@ std::int64_t SignatureSampler::DensityOf(unsigned column) {
     density_[column] = 0;
     for (std::size_t s = 0; s < samples_; ++s) {
       const std::uint64_t* col = sig.Column(Sampled(s), column);
-      for (std::size_t w = 0; w < Sig::kBlockWords; ++w) density_[column] += std::popcount(col[w]);
+      for (std::size_t w = 0; w < Sig::kBlockWords; ++w) density_[column] += BitCount(col[w]);
     }
   }
   return density_[column];
@@ -164,7 +165,7 @@ double SignatureSampler::Passes(const SignaturePlan& p) {
                         *c2 = sig.Column(b, p.columns[2]), *c3 = sig.Column(b, p.columns[3]),
                         *same = sig.Column(b, Sig::kSameAsPrevious), *longs = sig.Column(b, Sig::kLong);
     for (std::size_t j = 0; j < Sig::kBlockWords; ++j)
-      found += static_cast<std::uint64_t>(std::popcount(c0[j] & c1[j] & c2[j] & c3[j] & ~same[j] & ~longs[j]));
+      found += static_cast<std::uint64_t>(BitCount(c0[j] & c1[j] & c2[j] & c3[j] & ~same[j] & ~longs[j]));
   }
   // A long node is in every pair column, and checking it costs its length:
   // those in the range are counted apart, not sampled, as one alone may cost
@@ -236,7 +237,7 @@ void AddHolds(const Block& block, const std::uint64_t (&holds)[Sig::kBlockWords]
               ScoreSink& sink) {
   constexpr std::size_t kAhead = 24;
   std::size_t found = 0;
-  for (std::size_t j = 0; j < Sig::kBlockWords; ++j) found += static_cast<std::size_t>(std::popcount(holds[j]));
+  for (std::size_t j = 0; j < Sig::kBlockWords; ++j) found += static_cast<std::size_t>(BitCount(holds[j]));
   if (found > Sig::kBlockNodes / 16) {
     for (std::size_t j = 0; j < Sig::kBlockWords; ++j) sink.AddMask(block.base + j * 64, holds[j], weight);
     return;

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/search/bit_count.h"
+
 namespace murlind {
 
 class PhraseSignatures;
@@ -74,7 +76,7 @@ struct ScoreSink {
       for (std::size_t i = 0; i < 64; ++i) score[base + i] += weight;  // a run of repeats, or a common letter
       return;
     }
-    if (!listing && std::popcount(mask) >= 8) {
+    if (!listing && BitCount(mask) >= 8) {
       // Dense: added to without a branch per bit, up to the last node held,
       // as the nodes past it may lie past the scores' end.
       const std::size_t n = 64 - static_cast<std::size_t>(std::countl_zero(mask));
