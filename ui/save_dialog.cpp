@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QShowEvent>
 
 #include "ui/launch_handover.h"
 #include "ui/screen_placement.h"
@@ -67,9 +66,15 @@ void SaveDialog::Offer(const QString& lastPath) {
     setDirectory(folder);
 }
 
-void SaveDialog::showEvent(QShowEvent* event) {
-  QFileDialog::showEvent(event);
-  if (!event->spontaneous()) PlaceOnScreen(this, 3);
+void SaveDialog::setVisible(bool visible) {
+  if (visible && !isVisible()) {
+    // Qt's dialog opens taller than a small screen at 150 %, its buttons
+    // below the screen's edge. Placed before it is shown, its frame goes
+    // where it is put.
+    ShrinkToScreen(this);
+    PlaceOnScreen(this, 3);
+  }
+  QFileDialog::setVisible(visible);
 }
 
 void SaveDialog::accept() {

@@ -22,9 +22,8 @@ class SaveDialog : public QFileDialog {
 
  public slots:
   void accept() override;
-
- protected:
-  void showEvent(QShowEvent* event) override;
+  // Made to fit the screen and placed, before it is shown.
+  void setVisible(bool visible) override;
 };
 
 }  // namespace murlind::ui

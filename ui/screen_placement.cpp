@@ -31,14 +31,18 @@ QMargins GuessFrame() {
   return {};
 }
 
-// With no window framed yet, a title bar and borders as the style draws
-// them for a window inside a window are the guess.
-QMargins GuessFirstFrame(const QWidget* window) {
-  const QMargins seen = GuessFrame();
-  if (!seen.isNull()) return seen;
+// A title bar and borders as the style draws them for a window inside a
+// window.
+QMargins StyleFrame(const QWidget* window) {
   const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
   const int border = window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
   return {border, title + border, border, border};
+}
+
+// With no window framed yet, the style's frame is the guess.
+QMargins GuessFirstFrame(const QWidget* window) {
+  const QMargins seen = GuessFrame();
+  return seen.isNull() ? StyleFrame(window) : seen;
 }
 
 // Where a frame of a size goes in a free area.
@@ -54,8 +58,10 @@ bool Place(QWidget* window, const Placement& placement) {
   const bool framed = !frame.isNull();
   if (!framed) frame = GuessFrame();
   const QPoint topLeft = placement(window->size().grownBy(frame), screen->availableGeometry());
-  // An unframed window is placed by its inside.
-  window->move(framed ? topLeft : topLeft + QPoint(frame.left(), frame.top()));
+  // Before a window exists on screen, moving it places its frame; once it
+  // exists but is not framed yet, its inside.
+  const bool byInside = !framed && window->testAttribute(Qt::WA_WState_Created);
+  window->move(byInside ? topLeft + QPoint(frame.left(), frame.top()) : topLeft);
   return framed;
 }
 
@@ -66,7 +72,8 @@ Placement Designed(QPoint designed) {
 // Places the window again when the window manager has framed it, once.
 class PlaceWhenFramed : public QObject {
  public:
-  PlaceWhenFramed(QWidget* window, QPoint designed) : QObject(window), window_(window), designed_(designed) {
+  PlaceWhenFramed(QWidget* window, std::function<void()> place)
+      : QObject(window), window_(window), place_(std::move(place)) {
     window->installEventFilter(this);
   }
 
@@ -76,7 +83,7 @@ class PlaceWhenFramed : public QObject {
     if (watched == window_ && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate) &&
         !FrameAround(window_).isNull()) {
       window_->removeEventFilter(this);
-      Place(window_, Designed(designed_));
+      place_();
       deleteLater();
     }
     return false;
@@ -84,7 +91,7 @@ class PlaceWhenFramed : public QObject {
 
  private:
   QWidget* window_;
-  QPoint designed_;
+  std::function<void()> place_;
 };
 
 }  // namespace
@@ -104,6 +111,24 @@ void PlaceOnScreen(QWidget* window, int verticalDivisor) {
   });
 }
 
+void ShrinkToScreen(QWidget* window) {
+  const QScreen* screen = window->screen();
+  if (!screen) return;
+  QMargins frame = FrameAround(window);
+  if (frame.isNull()) {
+    // Too small a guess leaves the frame reaching out of the screen; too big
+    // one only a few pixels less of the window. At a fractional scale the
+    // frames seen are rounded either way: a pixel to spare on each side.
+    const QMargins seen = GuessFrame(), style = StyleFrame(window);
+    frame = QMargins(std::max(seen.left(), style.left()), std::max(seen.top(), style.top()),
+                     std::max(seen.right(), style.right()), std::max(seen.bottom(), style.bottom())) +
+            QMargins(1, 1, 1, 1);
+  }
+  const QSize room = screen->availableGeometry().size().shrunkBy(frame);
+  const QSize fitted = window->size().boundedTo(room).expandedTo(window->minimumSize());
+  if (fitted != window->size()) window->resize(fitted);
+}
+
 void PlaceAsDesigned(QWidget* window, QPoint designed) {
   Q_ASSERT(!window->isVisible());
   const QScreen* screen = window->screen();
@@ -113,7 +138,7 @@ void PlaceAsDesigned(QWidget* window, QPoint designed) {
   if (!framed) frame = GuessFirstFrame(window);
   // Before it is shown, moving a window places its frame, as the design does.
   window->move(InsideArea(designed, window->size().grownBy(frame), screen->availableGeometry()));
-  if (!framed) new PlaceWhenFramed(window, designed);
+  if (!framed) new PlaceWhenFramed(window, [window, designed] { Place(window, Designed(designed)); });
 }
 
 }  // namespace murlind::ui

@@ -70,9 +70,17 @@ tail -n +"$((before + 1))" "$work/orca.log" | grep -a "SPEECH OUTPUT"
 echo "PASS: Orca spoke the answer with the focus in the edit box"
 
 # The "?" menu's one item, «Help» on screen, is read in Russian.
+# The menu's shortcut is what is pressed here, not what is checked: a press
+# the menu missed while Orca was still busy is tried once more.
+sleep 1
 before=$(wc -l <"$work/orca.log")
-xdotool key alt+shift+question
 menu_read() { tail -n +"$((before + 1))" "$work/orca.log" | grep -a "SPEECH OUTPUT" | grep -aqF "О программе"; }
+xdotool key alt+shift+question
+if ! wait_for 5 menu_read; then
+  xdotool key Escape
+  sleep 1
+  xdotool key alt+shift+question
+fi
 wait_for 10 menu_read || spoken_fail "Orca did not read the Help item in Russian"
 tail -n +"$((before + 1))" "$work/orca.log" | grep -a "SPEECH OUTPUT"
 echo "PASS: the Help item is read as «О программе»"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A 1024 x 600 screen at 150 % under openbox: the main window, the about
-# window, the Warning box and the «Диалог сохранен» box each lie inside the
-# screen, frame and all, and the box's caption has room. With a folder
-# given, a screenshot of each goes there.
+# window, the Warning box, the save dialog and the «Диалог сохранен» box each
+# lie inside the screen, frame and all, and the box's caption has room. With
+# a folder given, a screenshot of each goes there.
 # Usage: tests/a11y/small_screen.sh PROGRAM [SCREENSHOT_FOLDER]
 set -euo pipefail
 
@@ -57,7 +57,7 @@ check "Warning" small-screen-question.png
 press Escape
 
 press F10 Cyrillic_es
-sleep 1
+check "Сохранить как" small-screen-save-dialog.png
 xdotool type --delay 30 "$work/saved.txt"
 press Return
 check "$(basename "$program")" small-screen-saved.png

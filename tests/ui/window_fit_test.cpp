@@ -2,7 +2,8 @@
 // Windows on a small screen: a 1024 x 600 screen at 150 % (683 x 400 of the
 // program's pixels) holds neither the main window nor the about window at
 // its designed place, so each is moved inside, frame and all; the place
-// itself when it fits; message boxes wide enough for their caption.
+// itself when it fits; the save dialog made small enough; message boxes wide
+// enough for their caption.
 
 #include <QFile>
 #include <QFontMetrics>
@@ -16,6 +17,7 @@
 #include "ui/about.h"
 #include "ui/application.h"
 #include "ui/message_box.h"
+#include "ui/save_dialog.h"
 #include "ui/screen_placement.h"
 
 using namespace murlind::testing;
@@ -105,6 +107,20 @@ class WindowFitTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&small));
     QVERIFY(small.frameGeometry() != small.geometry());  // framed, so the frame is what is placed
     QCOMPARE(small.frameGeometry().topLeft(), QPoint(211, 115));
+  }
+
+  // Qt's save dialog would open taller than the screen, its buttons below it.
+  void saveDialogIsShrunkInside() {
+    murlind::ui::SaveDialog dialog;
+    QString outside = QStringLiteral("never shown");
+    ModalScript script;
+    script.ThenActive<QFileDialog>([&](QFileDialog* shown) {
+      outside = Outside(*shown);
+      shown->reject();
+    });
+    dialog.exec();
+    QVERIFY2(script.Finished(), qPrintable(script.unexpected().join(u'\n')));
+    QVERIFY2(outside.isEmpty(), qPrintable(outside));
   }
 
   void messageBoxesFitAndShowTheirCaption_data() {
