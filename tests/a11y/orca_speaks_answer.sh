@@ -31,10 +31,15 @@ spoken_fail() {
 }
 
 # Orca opens its log fully buffered; this copy writes it line by line, so
-# that it can be read while Orca runs.
-sed "s/open(args.debug_file, 'w')/open(args.debug_file, 'w', buffering=1)/" /usr/bin/orca >"$work/orca"
+# that it can be read while Orca runs. Orca also refuses to start while any
+# Orca of the same user runs anywhere on the machine (another desktop's, or
+# this check's in another build): the copy, started in a session of its own,
+# looks only in that session.
+sed -e "s/open(args.debug_file, 'w')/open(args.debug_file, 'w', buffering=1)/" \
+  -e "s/'pgrep -u %s -x orca'/'pgrep -s 0 -u %s -x orca'/" /usr/bin/orca >"$work/orca"
 grep -q "buffering=1" "$work/orca" || fail "could not make Orca's log line-buffered"
-start /usr/bin/python3 "$work/orca" --debug-file="$work/orca.log" --user-prefs="$work/orca-prefs" \
+grep -q "pgrep -s 0 " "$work/orca" || fail "could not make Orca look for other Orcas in its own session only"
+start setsid /usr/bin/python3 "$work/orca" --debug-file="$work/orca.log" --user-prefs="$work/orca-prefs" \
   >"$work/orca.out" 2>&1
 wait_for 30 said >/dev/null || spoken_fail "Orca did not start speaking"
 
