@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <span>
+#include <string_view>
+#include <vector>
 
 #include "core/search/types.h"
 
@@ -32,13 +35,54 @@ inline constexpr int kGroupedWords = 8;
 
 // --- The automaton (Aho-Corasick, built per exchange) --------------------
 
-// One pass of an automaton of words totalling `wordBytes` bytes, in steps per
-// byte: its tables outgrow the caches as the input grows.
-inline double AutomatonPassCost(std::size_t wordBytes) { return 1 + static_cast<double>(wordBytes) / 8000; }
+// The states a run over phrase text keeps coming back to: those of the
+// words' starts of up to three bytes, counted as words are added (the
+// starts of three bytes hashed into a table of their own, which may count a
+// few as one). Deeper states are seldom reached, unless the text repeats
+// the words; their tables are weighed by the words' bytes instead.
+class ShallowStates {
+ public:
+  void Add(std::string_view word) {
+    bytes_ += word.size();
+    if (word.empty()) return;
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(word[i]); };
+    Mark(b(0));
+    if (word.size() >= 2) Mark(256 + (b(0) << 8 | b(1)));
+    if (word.size() >= 3) Mark(256 + 65536 + ((b(0) << 16 | b(1) << 8 | b(2)) * 2654435761u >> 14) % kTriples);
+  }
+  std::size_t states() const { return states_; }
+  std::size_t bytes() const { return bytes_; }
+
+ private:
+  static constexpr std::size_t kTriples = std::size_t{1} << 18;
+  void Mark(std::size_t bit) {
+    std::uint64_t& w = seen_[bit / 64];
+    states_ += ((w >> (bit % 64)) & 1) ^ 1;
+    w |= std::uint64_t{1} << (bit % 64);
+  }
+  std::vector<std::uint64_t> seen_ = std::vector<std::uint64_t>((256 + 65536 + kTriples) / 64);
+  std::size_t states_ = 0, bytes_ = 0;
+};
+
+// One pass of an automaton, in steps per byte: while the rows of the
+// shallow states a run visits stay in the core's own cache, about a step a
+// byte; past that, a step more for every `kShallowStatesPerStep` of them.
+// The tables of the deeper states grow with the words' bytes. Set from the
+// automaton's runs on 100 to 9 000 words of random letters (families_bench):
+// 2 000 long words of 64 KB ran at under two steps a byte, as fast as 100
+// short ones, and 9 000 words of many starts at about seven.
+inline constexpr double kShallowStatesCached = 2000;
+inline constexpr double kShallowStatesPerStep = 1000;
+inline constexpr double kWordBytesPerStep = 262144;
+inline double AutomatonPassCost(const ShallowStates& s) {
+  const double shallow = static_cast<double>(s.states());
+  return 1 + std::max(0.0, shallow - kShallowStatesCached) / kShallowStatesPerStep +
+         static_cast<double>(s.bytes()) / kWordBytesPerStep;
+}
 inline double AutomatonCost(std::span<const ScoredWord> words) {
-  std::size_t bytes = 0;
-  for (const ScoredWord& w : words) bytes += w.word.size();
-  return AutomatonPassCost(bytes);
+  ShallowStates s;
+  for (const ScoredWord& w : words) s.Add(w.word);
+  return AutomatonPassCost(s);
 }
 // The cells of the automaton's full rows: enough for every state of a
 // typical input, and never more than a fixed multiple of the input's bytes.

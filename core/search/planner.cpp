@@ -139,12 +139,13 @@ std::size_t DearestToTheBytes(const Part& part, std::vector<WordPlan>& walks) {
   double walk = 0;
   for (const WordPlan& p : walks) walk += p.cost;
   double best = walk, movedWalk = 0;
-  std::size_t moved = 0, movedBytes = 0;
+  std::size_t moved = 0;
+  cost::ShallowStates movedStates;
   for (std::size_t k = 0; k < walks.size(); ++k) {
     walk -= walks[k].cost;
     movedWalk += walks[k].cost;
-    movedBytes += part.Word(walks[k].word).word.size();
-    const double total = walk + part.Bytes() * cost::AutomatonPassCost(movedBytes) + movedWalk / 2;
+    movedStates.Add(part.Word(walks[k].word).word);
+    const double total = walk + part.Bytes() * cost::AutomatonPassCost(movedStates) + movedWalk / 2;
     if (total < best) {
       best = total;
       moved = k + 1;

@@ -82,6 +82,19 @@ std::vector<WordFacts> ManyWords(std::size_t n) {
   return words;
 }
 
+// 2000 words of 32 bytes that the signatures find for 0.015 passes each,
+// all starting alike, or with 200 first bytes and 2000 starts of two.
+std::vector<WordFacts> LongWords(bool manyStarts) {
+  std::vector<WordFacts> words;
+  for (std::size_t i = 0; i < 2000; ++i) {
+    std::string start = manyStarts ? std::string{static_cast<char>(0x30 + i % 200), static_cast<char>(0x30 + i / 200), 'x'}
+                                   : std::string("abc");
+    std::string number = std::to_string(i);
+    words.push_back({start + std::string(29 - number.size(), '0') + number, 1e-5, 0.015});
+  }
+  return words;
+}
+
 class Planner : public ::testing::TestWithParam<PlannerCase> {};
 
 TEST_P(Planner, ChoosesEachWordsWay) {
@@ -122,6 +135,12 @@ const PlannerCase kCases[] = {
      {{Way::kByNode, Way::kGrouped}}},
     {"ManyWordsGoThroughOneAutomaton", ManyWords(100), false, 1, true, Plan::kChoose,
      {std::vector<Way>(100, Way::kAutomaton)}},
+    // An automaton's run stays among the states of the words' first bytes:
+    // long words of few starts cost it little more than short ones.
+    {"LongWordsOfFewStartsGoThroughOneAutomaton", LongWords(false), true, 1, true, Plan::kChoose,
+     {std::vector<Way>(2000, Way::kAutomaton)}},
+    {"LongWordsOfManyStartsGoThroughTheSignatures", LongWords(true), true, 1, true, Plan::kChoose,
+     {std::vector<Way>(2000, Way::kSignatures)}},
     {"AWordTheSignaturesFindCheaplyGoesThere", {{"собака", 1e-4, 0.01}}, true, 1, true, Plan::kChoose,
      {{Way::kSignatures}}},
     {"SignaturesDearerThanASweepAreLeftAside", {{"собака", 1e-5, 0.9}}, true, 1, true, Plan::kChoose, {{Way::kGrouped}}},
