@@ -2,11 +2,6 @@
 // Reading, appending to and emptying the phrase file through its folder's descriptor.
 #include "core/phrase_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -17,6 +12,7 @@
 
 #include "core/file_calls.h"
 #include "core/io_error.h"
+#include "core/platform/system_calls.h"
 #include "core/retry_interrupted.h"
 #include "core/rollback_record.h"
 
@@ -32,14 +28,14 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) os::close(fd_);
   }
   int get() const { return fd_; }
   void Close() {
     int fd = fd_;
     fd_ = -1;
     // Linux releases the descriptor even when close fails; never retry it.
-    if (::close(fd) != 0 && errno != EINTR) ThrowErrno(errno);
+    if (os::close(fd) != 0 && errno != EINTR) ThrowErrno(errno);
   }
 
  private:
@@ -48,8 +44,8 @@ class Fd {
 
 // A folder that was removed keeps its descriptor working, but with no link left.
 bool FolderRemoved(int folderFd) {
-  struct stat st {};
-  return ::fstat(folderFd, &st) == 0 && st.st_nlink == 0;
+  os::Stat st{};
+  return os::fstat(folderFd, &st) == 0 && st.st_nlink == 0;
 }
 
 // A missing folder is 3, as a missing path is where the codes come from; a
@@ -68,13 +64,13 @@ int OpenIn(const PhraseFolder& folder, const std::string& name, int flags, mode_
 }
 
 void MakeBlocking(int fd) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) ThrowErrno(errno);
+  const int flags = os::fcntl(fd, F_GETFL);
+  if (flags < 0 || os::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) ThrowErrno(errno);
 }
 
-struct stat StatOf(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) ThrowErrno(errno);
+os::Stat StatOf(int fd) {
+  os::Stat st{};
+  if (os::fstat(fd, &st) != 0) ThrowErrno(errno);
   return st;
 }
 
@@ -113,7 +109,7 @@ constexpr auto kLockWait = std::chrono::seconds(2);
 void Lock(const Fd& file, int how) {
   const auto deadline = std::chrono::steady_clock::now() + kLockWait;
   for (;;) {
-    if (RetryInterrupted([&] { return ::flock(file.get(), how | LOCK_NB); }) == 0) return;
+    if (RetryInterrupted([&] { return os::flock(file.get(), how | LOCK_NB); }) == 0) return;
     if (errno != EWOULDBLOCK) ThrowErrno(errno);
     if (std::chrono::steady_clock::now() >= deadline) throw IoError(io_code::kSharingViolation);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -124,9 +120,9 @@ void Lock(const Fd& file, int how) {
 // sync tool may have renamed another file over it, or removed it, while this
 // one waited for the lock.
 bool StillNamed(const PhraseFolder& folder, const std::string& name, int fd) {
-  struct stat named {};
-  if (::fstatat(folder.fd(), name.c_str(), &named, 0) != 0) return false;
-  const struct stat open = StatOf(fd);
+  os::Stat named{};
+  if (os::fstatat(folder.fd(), name.c_str(), &named, 0) != 0) return false;
+  const os::Stat open = StatOf(fd);
   return named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
@@ -178,7 +174,7 @@ int ReadInto(const Fd& file, GrowingArray<char>& out, std::uint64_t limit = std:
   while (left > 0) {
     if (out.capacity() == out.size()) out.Reserve(out.size() + out.size() / 8 + 65536);
     const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(out.capacity() - out.size(), left));
-    const ssize_t n = RetryInterrupted([&] { return ::read(file.get(), out.data() + out.size(), room); });
+    const ssize_t n = RetryInterrupted([&] { return os::read(file.get(), out.data() + out.size(), room); });
     if (n < 0) return IoCodeFromErrno(errno);
     if (n == 0) return 0;
     out.Extend(static_cast<std::size_t>(n));
@@ -191,7 +187,7 @@ int ReadInto(const Fd& file, GrowingArray<char>& out, std::uint64_t limit = std:
 // is now: the same file, still holding the bytes the append kept. (A file
 // replaced or cut short since has nothing the record could undo.)
 bool RecordFits(const rollback::Record& record, const Fd& file) {
-  const struct stat st = StatOf(file.get());
+  const os::Stat st = StatOf(file.get());
   return record.inode == static_cast<std::uint64_t>(st.st_ino) &&
          record.start <= static_cast<std::uint64_t>(st.st_size);
 }
@@ -283,8 +279,8 @@ void AppendLines(const PhraseFolder& folder, const std::string& name, const Fd& 
 
 // The state of the file that a change by another copy would alter.
 struct Stamp {
-  dev_t device;
-  ino_t inode;
+  os::DeviceId device;
+  os::FileId inode;
   off_t size;
   timespec modified, changed;
   bool operator==(const Stamp& o) const {
@@ -295,7 +291,7 @@ struct Stamp {
 };
 
 Stamp StampOf(const Fd& file) {
-  const struct stat st = StatOf(file.get());
+  const os::Stat st = StatOf(file.get());
   return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
@@ -360,7 +356,7 @@ bool AppendAfterReadingOnce(const PhraseFolder& folder, const std::string& name,
     }
     if (!exclusive) {
       // Let go first: the kernel's conversion of a lock is no more atomic.
-      ::flock(file.get(), LOCK_UN);
+      os::flock(file.get(), LOCK_UN);
       Lock(file, LOCK_EX);
       if (!StillNamed(folder, name, file.get()) || !(StampOf(file) == read)) continue;
       Recover(folder, name, file);

@@ -2,12 +2,10 @@
 // Opening and closing the phrase file's folder.
 #include "core/phrase_folder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <utility>
 
+#include "core/platform/system_calls.h"
 #include "core/retry_interrupted.h"
 
 namespace murlind {
@@ -23,7 +21,7 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 }  // namespace
 
 PhraseFolder::PhraseFolder(const std::string& path, Links links) : links_(links) {
-  fd_ = RetryInterrupted([&] { return ::open(path.c_str(), kFolderFlags); });
+  fd_ = RetryInterrupted([&] { return os::open(path.c_str(), kFolderFlags); });
   if (fd_ < 0) error_ = errno;
 }
 
@@ -32,7 +30,7 @@ PhraseFolder::PhraseFolder(PhraseFolder&& other) noexcept
 
 PhraseFolder& PhraseFolder::operator=(PhraseFolder&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) os::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     error_ = std::exchange(other.error_, EBADF);
     links_ = other.links_;
@@ -41,13 +39,13 @@ PhraseFolder& PhraseFolder::operator=(PhraseFolder&& other) noexcept {
 }
 
 PhraseFolder::~PhraseFolder() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) os::close(fd_);
 }
 
 std::pair<PhraseFolder, std::string> OpenFolderOf(const std::string& path, Links links) {
-  const auto slash = path.rfind('/');
+  const auto slash = path.find_last_of(os::kPathSeparators);
   if (slash == std::string::npos) return {PhraseFolder(".", links), path};
-  return {PhraseFolder(slash == 0 ? "/" : path.substr(0, slash), links), path.substr(slash + 1)};
+  return {PhraseFolder(os::FolderOf(path, slash), links), path.substr(slash + 1)};
 }
 
 }  // namespace murlind

@@ -2,15 +2,12 @@
 // Writing, finding and removing the rollback record beside the phrase file.
 #include "core/rollback_record.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "core/file_calls.h"
 #include "core/io_error.h"
+#include "core/platform/system_calls.h"
 
 namespace murlind::rollback {
 namespace {
@@ -88,8 +85,8 @@ Found Find(int folder, std::string_view fileName, Record& out) {
   char buf[kMaxRecord + 1];
   std::size_t got = 0;
   int err = 0;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
+  os::Stat st{};
+  if (os::fstat(fd, &st) != 0) {
     err = errno;
   } else if (!S_ISREG(st.st_mode)) {
     err = EACCES;  // not a record of ours, and nothing to be removed
@@ -101,7 +98,7 @@ Found Find(int folder, std::string_view fileName, Record& out) {
       got += static_cast<std::size_t>(n);
     }
   }
-  ::close(fd);
+  os::close(fd);
   if (err != 0) ThrowErrno(err);
   std::optional<Record> record = Decode({buf, got});
   if (!record) return Found::kTorn;
@@ -127,7 +124,7 @@ bool Write(int folder, std::string_view fileName, const Record& record) {
     if (n > 0) done += static_cast<std::size_t>(n);
   }
   if (err == 0 && file_calls::SyncData(fd) != 0) err = errno;
-  ::close(fd);  // once synced, a failing close cannot take the record back
+  os::close(fd);  // once synced, a failing close cannot take the record back
   if (err == 0) {
     try {
       SyncFolder(folder);

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <optional>
 
 #include <gtest/gtest.h>
 
+#include "core/platform/system_calls.h"
 #include "core/rollback_record.h"
 #include "tests/core/memory_fixture.h"
 #include "tests/support/cp1251_literal.h"
@@ -83,8 +82,8 @@ class UnfinishedAppend : public MemoryTest, public ::testing::WithParamInterface
 TEST_P(UnfinishedAppend, LoadReadsPastItAndTheNextLearnCutsItOff) {
   const LeftOverCase& c = GetParam();
   WriteFile(path_, c.file);
-  struct stat st {};
-  ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+  os::Stat st{};
+  ASSERT_EQ(os::fstatat(AT_FDCWD, path_.c_str(), &st, 0), 0);
   const std::string recordPath = folder_.File(rollback::RecordName("fraz.fra"));
   WriteFile(recordPath, c.record.value_or(rollback::Encode({static_cast<std::uint64_t>(st.st_ino), c.start, c.tail})));
 
