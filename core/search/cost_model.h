@@ -69,7 +69,7 @@ class ShallowStates {
 // byte; past that, a step more for every `kShallowStatesPerStep` of them.
 // The tables of the deeper states grow with the words' bytes. Set from the
 // automaton's runs on 100 to 9 000 words of random letters (families_bench):
-// 2 000 long words of 64 KB ran at under two steps a byte, as fast as 100
+// 1 900 long words of 64 KB ran at under two steps a byte, as fast as 100
 // short ones, and 9 000 words of many starts at about seven.
 inline constexpr double kShallowStatesCached = 2000;
 inline constexpr double kShallowStatesPerStep = 1000;
