@@ -44,7 +44,10 @@ install_packages() {
 start_screen() {
   local fd_file
   fd_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+  # -noreset: otherwise the server resets when its last client leaves (a
+  # setxkbmap done before openbox connects), dropping the layout and
+  # refusing a client that connects meanwhile.
+  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 50); do [[ -s "$fd_file" ]] && break; sleep 0.1; done
   export DISPLAY=:$(head -n1 "$fd_file")
