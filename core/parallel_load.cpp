@@ -14,6 +14,7 @@
 
 #include "core/file_calls.h"
 #include "core/phrase_file.h"
+#include "core/platform/system_calls.h"
 
 namespace murlind::parallel_load {
 namespace {
@@ -191,6 +192,7 @@ unsigned LoadThreads() { return std::clamp(std::thread::hardware_concurrency(), 
 bool ReadLines(int fd, std::uint64_t size, GrowingArray<char>& bytes, GrowingArray<std::uint64_t>& starts,
                unsigned threads) {
   assert(threads >= 1);
+  os::GiveFreedHeapBack();  // the threads' pieces and copies are freed in arenas of their own
   // Every part but the first begins at a cut of at least one byte.
   const std::size_t n = static_cast<std::size_t>(std::clamp<std::uint64_t>(threads, 1, std::max<std::uint64_t>(size, 1)));
   std::vector<Part> parts(n);

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Anonymous pages on Linux and other POSIX systems: mmap, mremap where the kernel has it.
+// Anonymous pages on Linux and other POSIX systems (mmap, mremap where the kernel has it), and the heap's return of them.
 #include <sys/mman.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstring>
 
@@ -34,6 +37,22 @@ void UnmapPages(void* block, std::size_t bytes) noexcept {
 void AdviseHugePages([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes) noexcept {
 #ifdef MADV_HUGEPAGE
   ::madvise(block, bytes, MADV_HUGEPAGE);
+#endif
+}
+
+void GiveFreedHeapBack() noexcept {
+#if defined(__GLIBC__)
+  // glibc raises both thresholds to the largest mmapped block freed so far
+  // (up to 32 and 64 MB), and malloc_trim() never trims the top of a
+  // thread's arena: the index builds' threads left tens of megabytes there.
+  // Fixed thresholds keep each arena's free top below a quarter megabyte.
+  static const bool set = [] {
+    constexpr int kBig = 256 << 10;
+    ::mallopt(M_MMAP_THRESHOLD, kBig);
+    ::mallopt(M_TRIM_THRESHOLD, kBig);
+    return true;
+  }();
+  (void)set;
 #endif
 }
 

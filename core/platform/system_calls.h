@@ -165,13 +165,18 @@ inline std::string FolderOf(const std::string& path, std::size_t separator) {
 // null when there is no room; whole pages are given, so `bytes` is best a
 // multiple of PageSize().
 void* MapPages(std::size_t bytes) noexcept;
-// The pages of `block` (`oldBytes`) as a block of `bytes`, contents kept;
-// moved by the kernel where it can (mremap), else copied. Null when there is
-// no room, `block` then unchanged.
+// The pages of `block` (`oldBytes`) as a block of `bytes`, contents kept and
+// the pages past them zero; moved by the kernel where it can (mremap), else
+// copied. Null when there is no room, `block` then unchanged.
 void* RemapPages(void* block, std::size_t oldBytes, std::size_t bytes) noexcept;
 void UnmapPages(void* block, std::size_t bytes) noexcept;
 // A hint that `block` is reached at random, so large pages pay; may do nothing.
 void AdviseHugePages(void* block, std::size_t bytes) noexcept;
 std::size_t PageSize() noexcept;
+// From the first call on, the heap gives big freed blocks back to the system
+// at once, in every thread's arena, rather than keeping them for reuse: a
+// load's threads free their scratch there, where nothing reuses it. May do
+// nothing where the heap does so already.
+void GiveFreedHeapBack() noexcept;
 
 }  // namespace murlind::os

@@ -425,6 +425,9 @@ void UnmapPages(void* block, std::size_t) noexcept {
 
 void AdviseHugePages(void*, std::size_t) noexcept {}
 
+// The Windows heap decommits big freed blocks by itself.
+void GiveFreedHeapBack() noexcept {}
+
 std::size_t PageSize() noexcept {
   static const std::size_t page = [] {
     SYSTEM_INFO info{};

@@ -12,6 +12,8 @@
 #include <thread>
 #include <utility>
 
+#include "core/platform/system_calls.h"
+
 namespace murlind::search {
 namespace {
 
@@ -43,6 +45,8 @@ bool IndexThreads::Start(const char* bytes, const std::uint64_t* starts, std::si
                          PhraseSignatures& signatures, std::size_t maxTokenBytes, unsigned threads,
                          const IndexHook& hook) {
   Stop();
+  // The builds' threads free their scratch in arenas that nothing reuses.
+  os::GiveFreedHeapBack();
   stop_->store(false);
   const std::atomic<bool>& stop = *stop_;
   auto built = std::make_shared<std::promise<void>>();
