@@ -57,7 +57,8 @@ class GrowingArray {
   T& back() noexcept { return data_[size_ - 1]; }
 
   // Room for `n` values in all; more when it must grow, so that appending one
-  // at a time stays cheap. Throws std::bad_alloc and then changes nothing.
+  // at a time stays cheap. Room never held is zero (pages fresh from the
+  // system). Throws std::bad_alloc and then changes nothing.
   void Reserve(std::size_t n) {
     if (n <= capacity_) return;
     if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();

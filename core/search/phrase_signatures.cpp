@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -103,8 +104,10 @@ void PhraseSignatures::Reserve(std::size_t nodes) {
   const std::size_t words = blocks * kColumns * kBlockWords;
   if (words <= have) return;
   bits_.Reserve(words);
-  // Fresh pages are zero on Linux; a block grown by realloc elsewhere is not.
-  std::memset(bits_.data() + have, 0, (words - have) * sizeof(std::uint64_t));
+  // Not cleared: bits_ only grows and nothing writes past its size, so its
+  // room is still as GrowingArray gave it, zero; clearing it was a second
+  // pass over 40 B per phrase on the loading thread.
+  assert(bits_.data()[have] == 0 && bits_.data()[words - 1] == 0);
   bits_.Extend(words - have);
 }
 

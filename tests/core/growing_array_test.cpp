@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The array the phrase bytes and offsets live in: it keeps what it holds as
-// it grows, and a growth that cannot be had changes nothing.
+// it grows, its new room is zero, and a growth that cannot be had changes
+// nothing.
 
 #include <cstdint>
 #include <new>
@@ -41,6 +42,21 @@ TEST(GrowingArray, RoomThatCannotBeHadThrowsAndChangesNothing) {
   GrowingArray<std::uint64_t> offsets;
   EXPECT_THROW(offsets.Reserve(static_cast<std::size_t>(-1) / 4), std::bad_alloc);
   EXPECT_TRUE(offsets.empty());
+}
+
+// The signatures take their room as zero without clearing it.
+TEST(GrowingArray, RoomNeverHeldIsZero) {
+  GrowingArray<std::uint64_t> values;
+  // Small growths, and ones past the size that asks for large pages.
+  for (const std::size_t n : {std::size_t{1}, std::size_t{5000}, std::size_t{1} << 20, std::size_t{3} << 20}) {
+    const std::size_t held = values.size();
+    while (values.size() < values.capacity()) values.PushBack(~std::uint64_t{0});
+    const std::size_t full = values.size();
+    values.Reserve(full + n);
+    ASSERT_GE(values.capacity(), full + n);
+    for (std::size_t i = 0; i < full; ++i) ASSERT_EQ(values[i], ~std::uint64_t{0}) << i << " after " << held;
+    for (std::size_t i = full; i < values.capacity(); ++i) ASSERT_EQ(values.data()[i], 0u) << i << " of " << n;
+  }
 }
 
 TEST(GrowingArray, MovesWithoutCopying) {
