@@ -95,8 +95,10 @@ inline std::size_t DenseCells(std::span<const ScoredWord> words) {
 // --- The signatures (byte-pair columns of every node) --------------------
 
 // Checking one candidate node's text, in bytes swept: its text and score are
-// out of every cache.
-inline constexpr double kSignatureCandidateBytes = 300;
+// out of every cache. At 300 the signatures of 1 000 and 1 900 words of
+// random letters were priced at half what they took (2 steps a byte against
+// 4-5), and chosen over an automaton twice as fast.
+inline constexpr double kSignatureCandidateBytes = 600;
 // A candidate of a one-letter word, which needs no check, only its score.
 inline constexpr double kLetterCandidateBytes = 10;
 // Reading one block's columns for a word, in bytes swept.
