@@ -99,6 +99,10 @@ expect_bytes() {
 type_phrase() {
   local title=$1 phrase=$2 window
   window=$(window_of "$title")
+  # Wine's first start in a fresh prefix sets the X keyboard map back: the
+  # Russian one is set again, or xdotool would type every letter through one
+  # borrowed key.
+  setxkbmap -layout ru
   xdotool windowactivate --sync "$window"
   sleep 0.5
   xdotool type --delay 30 "$phrase"

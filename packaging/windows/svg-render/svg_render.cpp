@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -64,6 +65,12 @@ QByteArray IconOf(QSvgRenderer& svg) {
   return out;
 }
 
+// A build machine often has no XDG_RUNTIME_DIR, which Qt says at every start.
+void QuietAboutRuntimeFolder(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (!message.contains(QLatin1String("XDG_RUNTIME_DIR"))) std::fprintf(stderr, "%s\n", qPrintable(message));
+  if (type == QtFatalMsg) std::abort();
+}
+
 int Fail(const char* what, const QString& name) {
   std::fprintf(stderr, "murlind-svg-render: %s: %s\n", what, qPrintable(name));
   return 1;
@@ -73,6 +80,7 @@ int Fail(const char* what, const QString& name) {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(QuietAboutRuntimeFolder);
   QGuiApplication application(argc, argv);
   const QStringList args = application.arguments();
   const bool icon = args.size() == 3 && args[2].endsWith(QLatin1String(".ico"));
