@@ -45,9 +45,10 @@ void GiveFreedHeapBack() noexcept {
   // glibc raises both thresholds to the largest mmapped block freed so far
   // (up to 32 and 64 MB), and malloc_trim() never trims the top of a
   // thread's arena: the index builds' threads left tens of megabytes there.
-  // Fixed thresholds keep each arena's free top below a quarter megabyte.
+  // Fixed thresholds keep each arena's free top below a megabyte; lower ones
+  // would map and unmap more of an exchange's scratch.
   static const bool set = [] {
-    constexpr int kBig = 256 << 10;
+    constexpr int kBig = 1 << 20;
     ::mallopt(M_MMAP_THRESHOLD, kBig);
     ::mallopt(M_TRIM_THRESHOLD, kBig);
     return true;
