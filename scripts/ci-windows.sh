@@ -99,9 +99,9 @@ expect_bytes() {
 type_phrase() {
   local title=$1 phrase=$2 window
   window=$(window_of "$title")
-  # Wine's first start in a fresh prefix sets the X keyboard map back: the
-  # Russian one is set again, or xdotool would type every letter through one
-  # borrowed key.
+  # The Russian map is set again right before typing: with any other map
+  # xdotool types every Cyrillic letter through one borrowed key, and Wine
+  # reads them all as the last.
   setxkbmap -layout ru
   xdotool windowactivate --sync "$window"
   sleep 0.5
