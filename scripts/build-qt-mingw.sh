@@ -8,6 +8,7 @@
 # Prints the prefix on its last line; its lib/cmake/Qt6/qt.toolchain.cmake is
 # the toolchain file for the project.
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cache=${MURLIND_CACHE:-/var/cache/murlind-qt-mingw}
 jobs=${MURLIND_QT_JOBS:-8}
 prefix=$cache/qt6-mingw
@@ -21,19 +22,7 @@ packages=(
   qt6-translations-l10n googletest libcli11-dev
 )
 
-install_packages() {
-  local missing=() pkg status
-  for pkg in "$@"; do
-    status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
-    [[ "$status" == installed ]] || missing+=("$pkg")
-  done
-  [[ ${#missing[@]} -eq 0 ]] && return 0
-  local sudo=()
-  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -q
-  "${sudo[@]}" apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=900 "${missing[@]}"
-}
+install_packages() { "$here/install-packages.sh" "$@"; }
 
 # The archive the machine already uses, as a deb-src line in a sources list of
 # our own: the machine's apt configuration is left as it is.

@@ -8,6 +8,7 @@
 # Usage: scripts/ci-windows.sh [build folder, default build-windows]
 # The artefacts are left in <build folder>/artifacts.
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${1:-build-windows}
@@ -25,19 +26,7 @@ timed() {
   echo "-- $what: $((SECONDS - start)) s"
 }
 
-install_packages() {
-  local missing=() pkg status
-  for pkg in "$@"; do
-    status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
-    [[ "$status" == installed ]] || missing+=("$pkg")
-  done
-  [[ ${#missing[@]} -eq 0 ]] && return 0
-  local sudo=()
-  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -q
-  "${sudo[@]}" apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=900 "${missing[@]}"
-}
+install_packages() { "$here/install-packages.sh" "$@"; }
 
 # An X server of our own, with a window manager and the Russian layout, so
 # that xdotool can type Cyrillic into the Wine window.
