@@ -58,6 +58,41 @@ void KeepOnlyPhrases(ByteBuffer& text, std::span<std::string_view> views) {
   for (std::string_view& view : views) view = {text.data() + (view.data() - old), view.size()};
 }
 
+// Reads one text file and adds its phrases to `phrases`, their bytes to
+// `texts`. Returns false, having said why, when the file cannot be read or
+// holds a line that cannot be learned; nothing of it is added then.
+bool AddPhrasesOf(const std::string& file, const std::string& stage, const LearnEncoding& encoding, ProgressBar& bar,
+                  std::vector<ByteBuffer>& texts, std::vector<std::string_view>& phrases) {
+  ByteBuffer text;
+  try {
+    text = ReadInput(file);
+  } catch (const std::system_error& e) {
+    bar.Clear();
+    ReportError(ShownName(file) + ": " + std::strerror(e.code().value()));
+    return false;
+  }
+  bar.Stage(stage);
+  const std::size_t size = text.size();
+  // Text with NUL bytes is UTF-16 more often than anything else: learned
+  // as UTF-8 it would be garbage, so it takes the user's word for it.
+  auto bad = encoding.named ? std::nullopt : FindNulByte(text.data(), size);
+  const std::size_t first = phrases.size();
+  if (!bad) {
+    bad = SplitPhrasesInParallel(text.data(), size, encoding.encoding, phrases, parallel_load::LoadThreads(),
+                                 [&](std::size_t done) {
+                                   bar.Update(static_cast<double>(done) / static_cast<double>(size), phrases.size());
+                                 });
+  }
+  if (bad) {
+    bar.Clear();
+    ReportBadLine(file, *bad);
+    return false;
+  }
+  KeepOnlyPhrases(text, std::span(phrases).subspan(first));
+  texts.push_back(std::move(text));
+  return true;
+}
+
 }  // namespace
 
 int Learn(PhraseFileAt phraseFile, const std::vector<std::string>& files, const LearnEncoding& encoding) {
@@ -66,36 +101,7 @@ int Learn(PhraseFileAt phraseFile, const std::vector<std::string>& files, const 
   std::vector<std::string_view> phrases;
   ProgressBar bar(STDERR_FILENO);
   for (std::size_t f = 0; f < files.size(); ++f) {
-    const std::string& file = files[f];
-    ByteBuffer text;
-    try {
-      text = ReadInput(file);
-    } catch (const std::system_error& e) {
-      bar.Clear();
-      ReportError(ShownName(file) + ": " + std::strerror(e.code().value()));
-      status = kExitFailed;
-      continue;
-    }
-    bar.Stage(ReadingStage(f, files.size()));
-    const std::size_t size = text.size();
-    // Text with NUL bytes is UTF-16 more often than anything else: learned
-    // as UTF-8 it would be garbage, so it takes the user's word for it.
-    auto bad = encoding.named ? std::nullopt : FindNulByte(text.data(), size);
-    const std::size_t first = phrases.size();
-    if (!bad) {
-      bad = SplitPhrasesInParallel(text.data(), size, encoding.encoding, phrases, parallel_load::LoadThreads(),
-                                   [&](std::size_t done) {
-                                     bar.Update(static_cast<double>(done) / static_cast<double>(size), phrases.size());
-                                   });
-    }
-    if (bad) {
-      bar.Clear();
-      ReportBadLine(file, *bad);
-      status = kExitFailed;
-      continue;
-    }
-    KeepOnlyPhrases(text, std::span(phrases).subspan(first));
-    texts.push_back(std::move(text));
+    if (!AddPhrasesOf(files[f], ReadingStage(f, files.size()), encoding, bar, texts, phrases)) status = kExitFailed;
   }
 
   BatchCounts counts;

@@ -76,6 +76,23 @@ TForm1::TForm1(std::string phraseFile, murlind::Links links, QWidget* parent)
   static constexpr murlind::Cp1251Text kFirstLine{"Мурлинд V1.0."};
   Memo1->AppendLine(kFirstLine);
 
+  BuildOkButton(client);
+
+  setTabOrder(Edit1, Memo1);
+  setTabOrder(Memo1, BitBtn1);
+  setTabOrder(BitBtn1, Edit1);
+  Edit1->setFocus(Qt::OtherFocusReason);
+
+  ConnectCommands();
+  announcer_ = new murlind::ui::AnswerAnnouncer(this);
+
+  setFixedSize(kClientWidth, menuHeight + kClientHeight);
+  move(kDesignedPosition);
+
+  Form2 = new TForm2(this);
+}
+
+void TForm1::BuildOkButton(QWidget* client) {
   BitBtn1 = Named(new murlind::ui::OkButton(QIcon(QStringLiteral(":/ok.svg")), QStringLiteral("&OK"), client),
                   "BitBtn1", "ОК", "Отправляет фразу из поля ввода: Enter, Alt+O или O на кнопке");
   BitBtn1->setGeometry(488, 256, 57, 25);
@@ -88,12 +105,9 @@ TForm1::TForm1(std::string phraseFile, murlind::Links links, QWidget* parent)
   auto* altO = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_O), this);
   altO->setContext(Qt::WindowShortcut);
   connect(altO, &QShortcut::activated, BitBtn1, &QPushButton::click);
+}
 
-  setTabOrder(Edit1, Memo1);
-  setTabOrder(Memo1, BitBtn1);
-  setTabOrder(BitBtn1, Edit1);
-  Edit1->setFocus(Qt::OtherFocusReason);
-
+void TForm1::ConnectCommands() {
   Edit1->installEventFilter(this);
   BitBtn1->installEventFilter(this);
   // Runs before the filter above, which then sees the Latin O.
@@ -103,13 +117,6 @@ TForm1::TForm1(std::string phraseFile, murlind::Links links, QWidget* parent)
   connect(ToolBar1->ToolButton2, &QToolButton::clicked, this, Guarded(this, &TForm1::ToolButton2Click));
   connect(ToolBar1->ToolButton3, &QToolButton::clicked, this, Guarded(this, &TForm1::ToolButton3Click));
   connect(ToolBar1->ToolButton5, &QToolButton::clicked, this, Guarded(this, &TForm1::ToolButton5Click));
-
-  announcer_ = new murlind::ui::AnswerAnnouncer(this);
-
-  setFixedSize(kClientWidth, menuHeight + kClientHeight);
-  move(kDesignedPosition);
-
-  Form2 = new TForm2(this);
 }
 
 TForm1::~TForm1() = default;

@@ -45,6 +45,8 @@ class TForm1 : public QWidget {
 
  private:
   void BuildMenu();
+  void BuildOkButton(QWidget* client);
+  void ConnectCommands();
   void SetVocabularyLabel(murlind::Count count);
 
   void FormShow();
