@@ -64,7 +64,9 @@ class PlantedDataFolder : public ::testing::TestWithParam<PlantCase> {
       return;
     }
     ASSERT_EQ(::chmod(folder_.c_str(), how == Planted::kOwnFolderOpenToAll ? 0777 : 0770), 0);
-    if (how == Planted::kOwnFolderGroupOpen) ASSERT_EQ(::chown(folder_.c_str(), 0, kNobody), 0);
+    if (how == Planted::kOwnFolderGroupOpen) {
+      ASSERT_EQ(::chown(folder_.c_str(), 0, kNobody), 0);
+    }
     ASSERT_EQ(RunUnprivileged([&] { return ::symlink(secret_.c_str(), link.c_str()) == 0 ? 0 : 1; }), 0);
   }
 
