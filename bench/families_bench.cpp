@@ -224,6 +224,28 @@ std::vector<Memory> Memories(std::size_t phrases) {
 bool engineOnly = false;  // for profiling the engine: no reference runs
 bool debugPlan = false;   // each input's plan on the standard error
 
+// Adds the family's goals to `row.goals`, each met or not, and clears
+// `row.met` for any not met.
+void CheckGoals(const Family& family, Row& row) {
+  const double ratio = row.reference / row.engine;
+  auto goal = [&](bool ok, const std::string& text) {
+    row.goals += (row.goals.empty() ? "" : "; ") + text + (ok ? " met" : " NOT MET");
+    row.met = row.met && ok;
+  };
+  char buf[64];
+  if (!engineOnly) goal(ratio >= 1, ">= 1x");
+  if (row.reference > 10) goal(ratio >= 4, ">= 4x");
+  if (family.minRatio > 0 && !engineOnly) {
+    std::snprintf(buf, sizeof buf, ">= %gx", family.minRatio);
+    goal(ratio >= family.minRatio, buf);
+  }
+  if (family.maxMs > 0) {
+    std::snprintf(buf, sizeof buf, "<= %g ms", family.maxMs);
+    goal(row.engine <= family.maxMs, buf);
+  }
+  if (row.bytes <= 64 * 1024) goal(row.engine < 250, "< 250 ms");
+}
+
 Row Measure(const Family& family, const char* corpus, PhraseMemory& memory, reference::List& list) {
   Row row;
   row.family = family.name;
@@ -267,23 +289,7 @@ Row Measure(const Family& family, const char* corpus, PhraseMemory& memory, refe
     row.met = row.met && same;
   }
 
-  const double ratio = row.reference / row.engine;
-  auto goal = [&](bool ok, const std::string& text) {
-    row.goals += (row.goals.empty() ? "" : "; ") + text + (ok ? " met" : " NOT MET");
-    row.met = row.met && ok;
-  };
-  char buf[64];
-  if (!engineOnly) goal(ratio >= 1, ">= 1x");
-  if (row.reference > 10) goal(ratio >= 4, ">= 4x");
-  if (family.minRatio > 0 && !engineOnly) {
-    std::snprintf(buf, sizeof buf, ">= %gx", family.minRatio);
-    goal(ratio >= family.minRatio, buf);
-  }
-  if (family.maxMs > 0) {
-    std::snprintf(buf, sizeof buf, "<= %g ms", family.maxMs);
-    goal(row.engine <= family.maxMs, buf);
-  }
-  if (row.bytes <= 64 * 1024) goal(row.engine < 250, "< 250 ms");
+  CheckGoals(family, row);
   return row;
 }
 

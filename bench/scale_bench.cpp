@@ -117,14 +117,32 @@ std::vector<double> Numbers(const std::string& out) {
   return numbers;
 }
 
+// The file opened and a fresh, untouched buffer of its size, as a load
+// starts; fd < 0 when the file cannot be opened.
+struct FreshBuffer {
+  int fd = -1;
+  std::size_t size = 0;
+  char* buf = nullptr;
+};
+
+FreshBuffer OpenForFloor(const char* path) {
+  FreshBuffer file;
+  file.fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (file.fd < 0 || ::fstat(file.fd, &st) != 0) return {};
+  file.size = static_cast<std::size_t>(st.st_size);
+  file.buf = static_cast<char*>(std::malloc(file.size + 1));
+  return file;
+}
+
 // The child: read + CR, the load's floor. Prints ms and the CRs found.
 int ReadFloor(const char* path) {
   const auto t0 = Clock::now();
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) return 1;
-  const auto size = static_cast<std::size_t>(st.st_size);
-  char* buf = static_cast<char*>(std::malloc(size + 1));
+  const FreshBuffer file = OpenForFloor(path);
+  if (file.fd < 0) return 1;
+  const int fd = file.fd;
+  const std::size_t size = file.size;
+  char* buf = file.buf;
   std::size_t got = 0;
   for (ssize_t n; got < size && (n = ::read(fd, buf + got, size - got)) > 0;) got += static_cast<std::size_t>(n);
   ::close(fd);
@@ -141,11 +159,11 @@ int ReadFloor(const char* path) {
 // counting its CRs: the floor of a load that reads on several threads.
 int ReadFloorOnThreads(const char* path) {
   const auto t0 = Clock::now();
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) return 1;
-  const auto size = static_cast<std::size_t>(st.st_size);
-  char* buf = static_cast<char*>(std::malloc(size + 1));
+  const FreshBuffer file = OpenForFloor(path);
+  if (file.fd < 0) return 1;
+  const int fd = file.fd;
+  const std::size_t size = file.size;
+  char* buf = file.buf;
   const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   std::vector<std::size_t> crs(n);
   std::vector<std::thread> threads;
