@@ -93,6 +93,11 @@ class PhraseMemory {
   // them, or one whose tokens are mostly new (see TokenIndex::Build).
   // Nodes learned since then are not in it.
   const TokenIndex* tokens() const;
+  // Whether a load's index threads still run: the search reads every byte meanwhile.
+  bool IndexesBuilding() const {
+    TakeBuilt(false);
+    return threads_.Running();
+  }
   // Waits until the signatures and the token index a load started are built.
   void WaitForIndexes() const { TakeBuilt(true); }
   // A seam for tests: runs on the index threads of the loads that follow.
