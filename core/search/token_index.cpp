@@ -99,11 +99,17 @@ struct PartTokens {
   TokenTable table;
   std::vector<std::uint32_t> held;
   std::vector<std::uint32_t> global;  // each of its tokens' number in the index
+  // Each of its tokens' holders in the parts before it: the rank, among the
+  // token's holders, of the first node of this part that holds it.
+  std::vector<std::uint32_t> rankBefore;
 
   // False when the part alone would make the index too big, or on `stop`.
   bool Read(const char* bytes, const std::uint64_t* starts, std::size_t maxBytes, const std::atomic<bool>* stop,
             std::atomic<bool>& failed) {
-    held.reserve((last - first) * 4);
+    // One entry per token and one per node at most: counted first, so the
+    // list is never copied as it grows (at 10M phrases, 40 MB a part).
+    held.reserve(static_cast<std::size_t>(std::count(bytes + starts[first], bytes + starts[last], ' ')) +
+                 2 * (last - first));
     for (std::size_t node = first; node < last; ++node) {
       if (node % 4096 == 0 && ((stop && stop->load(std::memory_order_relaxed)) || failed.load(std::memory_order_relaxed)))
         return false;
@@ -138,54 +144,73 @@ bool Merge(std::vector<PartTokens>& parts, TokenTable& all, std::size_t maxBytes
   for (PartTokens& part : parts) {
     const TokenTable& own = part.table;
     part.global.resize(own.holders.size());
+    part.rankBefore.resize(own.holders.size());
     for (std::uint32_t t = 0; t < own.holders.size(); ++t) {
       const std::uint32_t g = all.TokenOf(own.dictionary.data() + own.tokenStarts[t],
                                           own.tokenStarts[t + 1] - own.tokenStarts[t], maxBytes);
       if (g == TokenTable::kFull) return false;
       part.global[t] = g;
+      part.rankBefore[t] = all.holders[g];
       all.holders[g] += own.holders[t];
     }
   }
   return true;
 }
 
-// The holders of tokens [from, to) coded, Elias-Fano: each holder's low
+// The holders one part's nodes give coded, Elias-Fano: each holder's low
 // bits, then its bit in the high part at its high bits plus its rank among
-// the token's holders. The parts are read in node order, so each token's
-// holders come in order. Threads code apart ranges of tokens, sharing at
-// most the words where two ranges' codes meet, which they set atomically.
-void CodeHolders(const std::vector<PartTokens>& parts, std::uint32_t from, std::uint32_t to,
-                 const std::vector<std::uint32_t>& holders, const std::vector<std::uint64_t>& codeStarts,
-                 std::size_t nodes, std::vector<std::uint64_t>& bits) {
-  if (from >= to) return;
-  const std::uint64_t firstWord = codeStarts[from] >> 6, lastWord = (codeStarts[to] - 1) >> 6;
-  auto set = [&](std::uint64_t word, std::uint64_t value) {
-    if (word == firstWord || word == lastWord)
+// the token's holders. Each thread codes the nodes of its own part, once.
+// A part's holders of a token fill known stretches of the token's code (its
+// ranks are [before, before + count), its nodes [first, last)); only the
+// words at the ends of a stretch may also be written by another part or
+// token, so only those are set atomically: a locked write per holder would
+// stall on every cache miss of the scattered writes.
+void CodeHolders(const PartTokens& part, const std::vector<std::uint32_t>& holders,
+                 const std::vector<std::uint8_t>& lowBits, const std::vector<std::uint64_t>& codeStarts,
+                 std::vector<std::uint64_t>& bits) {
+  auto set = [&](std::uint64_t word, std::uint64_t value, std::uint64_t endA, std::uint64_t endB) {
+    if (word == endA || word == endB)
       std::atomic_ref<std::uint64_t>(bits[word]).fetch_or(value, std::memory_order_relaxed);
     else
       bits[word] |= value;
   };
-  std::vector<std::uint32_t> rank(to - from);
-  for (const PartTokens& part : parts) {
-    std::uint64_t node = part.first;
-    for (const std::uint32_t local : part.held) {
-      if (local == TokenTable::kFull) {
-        ++node;
-        continue;
-      }
-      const std::uint32_t token = part.global[local];
-      if (token < from || token >= to) continue;
-      const std::uint64_t n = holders[token], i = rank[token - from]++;
-      const unsigned low = TokenIndex::LowBits(nodes, n);
-      const std::uint64_t lowAt = codeStarts[token] + i * low;
-      if (low > 0) {
-        const std::uint64_t v = node & ((std::uint64_t{1} << low) - 1);
-        set(lowAt >> 6, v << (lowAt & 63));
-        if ((lowAt & 63) + low > 64) set((lowAt >> 6) + 1, v >> (64 - (lowAt & 63)));
-      }
-      const std::uint64_t highAt = codeStarts[token] + n * low + (node >> low) + i;
-      set(highAt >> 6, std::uint64_t{1} << (highAt & 63));
+  std::vector<std::uint32_t> rank = part.rankBefore;
+  std::uint64_t node = part.first;
+  // The writes scatter over the whole code, far beyond the cache: each is
+  // asked for a few holders ahead, where the holder's rank and node are
+  // what they are now or a little more.
+  constexpr std::size_t kAhead = 24;
+  const std::size_t size = part.held.size();
+  for (std::size_t at = 0; at < size; ++at) {
+    if (at + kAhead < size && part.held[at + kAhead] != TokenTable::kFull) {
+      const std::uint32_t ahead = part.held[at + kAhead], token = part.global[ahead];
+      const unsigned low = lowBits[token];
+      const std::uint64_t code = codeStarts[token];
+      __builtin_prefetch(&bits[(code + rank[ahead] * std::uint64_t{low}) >> 6], 1);
+      __builtin_prefetch(&bits[(code + holders[token] * std::uint64_t{low} + (node >> low) + rank[ahead]) >> 6], 1);
     }
+    const std::uint32_t local = part.held[at];
+    if (local == TokenTable::kFull) {
+      ++node;
+      continue;
+    }
+    const std::uint32_t token = part.global[local];
+    const std::uint64_t n = holders[token], before = part.rankBefore[local], count = part.table.holders[local];
+    const std::uint64_t i = rank[local]++;
+    const unsigned low = lowBits[token];
+    const std::uint64_t code = codeStarts[token];
+    if (low > 0) {
+      const std::uint64_t lowAt = code + i * low, first = (code + before * low) >> 6;
+      const std::uint64_t last = (code + (before + count) * low - 1) >> 6;
+      const std::uint64_t v = node & ((std::uint64_t{1} << low) - 1);
+      set(lowAt >> 6, v << (lowAt & 63), first, last);
+      if ((lowAt & 63) + low > 64) set((lowAt >> 6) + 1, v >> (64 - (lowAt & 63)), first, last);
+    }
+    const std::uint64_t high = code + n * low + before;
+    const std::uint64_t first = (high + (part.first >> low)) >> 6;
+    const std::uint64_t last = (high + ((part.last - 1) >> low) + count - 1) >> 6;
+    const std::uint64_t highAt = high + (node >> low) + (i - before);
+    set(highAt >> 6, std::uint64_t{1} << (highAt & 63), first, last);
   }
 }
 
@@ -216,15 +241,9 @@ TokenIndex TokenIndex::Build(const char* bytes, const std::uint64_t* starts, std
   const std::size_t words = codeStarts[tokens] / 64 + 2;  // one more, for the reader's look past the end
   if (all.spent + words * sizeof(std::uint64_t) > maxBytes) return index;
   std::vector<std::uint64_t> bits(words);
-  // The token ranges split the code's bits evenly.
-  std::vector<std::uint32_t> cut{0};
-  for (std::size_t k = 1; k < parts; ++k)
-    cut.push_back(static_cast<std::uint32_t>(
-        std::lower_bound(codeStarts.begin(), codeStarts.end() - 1, codeStarts[tokens] * k / parts) - codeStarts.begin()));
-  cut.push_back(static_cast<std::uint32_t>(tokens));
-  search::OnThreads(parts, [&](std::size_t k) {
-    CodeHolders(read, cut[k], std::max(cut[k], cut[k + 1]), all.holders, codeStarts, nodes, bits);
-  });
+  std::vector<std::uint8_t> lowBits(tokens);
+  for (std::size_t t = 0; t < tokens; ++t) lowBits[t] = static_cast<std::uint8_t>(LowBits(nodes, all.holders[t]));
+  search::OnThreads(parts, [&](std::size_t k) { CodeHolders(read[k], all.holders, lowBits, codeStarts, bits); });
 
   all.dictionary.shrink_to_fit();
   all.tokenStarts.shrink_to_fit();
