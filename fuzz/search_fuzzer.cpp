@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Any phrases and any words through every way of searching, every kernel and
-// block size, with and without the signatures and the token index: each
-// must give every node the score a plain substring search gives, and a
-// search that says it listed its scored nodes must have listed each once.
+// block size, on one thread or several, with and without the signatures and
+// the token index: each must give every node the score a plain substring
+// search gives, and a search that says it listed its scored nodes must have
+// listed each once.
 
 #include <algorithm>
 #include <cstddef>
@@ -22,7 +23,8 @@ using namespace murlind;
 
 namespace {
 
-// The input: four bytes of settings, then the phrases (separated by '\n')
+// The input: four bytes of settings (kernel, plan, indexes; block size and
+// search threads; indexed share and slice size; index threads), then the phrases (separated by '\n')
 // up to the first NUL, then the words (separated by spaces).
 struct Case {
   search::Options options;
@@ -42,6 +44,10 @@ Case Decode(std::string_view data) {
   c.tokens = at(0) & 0x40;
   const std::size_t blocks[] = {1, 7, 64, 1000, search::kBlockBytes};
   c.options = {static_cast<search::Kernel>(kernel), static_cast<search::Plan>(plan), blocks[at(1) % 5]};
+  // The search on up to four threads, cut into slices of a few nodes, so
+  // that the slices' edges fall anywhere.
+  c.options.threads = 1 + (at(1) / 5) % 4;
+  c.options.smallestSlice = 1 + (at(2) / 9) % 16;
   c.indexedShare = at(2) % 9;
   c.threads = at(3) % 4 + 1;
   data.remove_prefix(std::min<std::size_t>(data.size(), 4));

@@ -124,6 +124,16 @@ inline constexpr std::size_t kFewWords = 16;
 // block's scores in 32 bits instead of straight into the scores.
 inline constexpr double kLocalVisitsPerNode = 2;
 
+// --- Threads (the search cut into slices of the nodes, fork-join) ---------
+
+// What a slice must cost, in steps, to be worth handing to a worker thread
+// rather than left to the calling one: waking a worker, and setting up the
+// ways once more for the slice.
+inline constexpr double kSliceSteps = 200000;
+// Slices meet at multiples of this many nodes: whole blocks of the
+// signatures, and so whole words of every bit mask of nodes.
+inline constexpr std::size_t kSliceAlign = 4096;
+
 // --- Listing the scored nodes --------------------------------------------
 
 // How many nodes a search lists before it gives up listing them, so that

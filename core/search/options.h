@@ -43,6 +43,15 @@ struct Options {
   Kernel kernel = BestKernel();
   Plan plan = Plan::kChoose;
   std::size_t blockBytes = kBlockBytes;
+  // The threads a search may run on, the calling one included: 0 lets it
+  // choose (up to those of the shared pool, fork_join.h), 1 keeps it on the
+  // calling thread. Every count gives the same scores.
+  unsigned threads = 0;
+  // The fewest nodes in a slice run on a thread: 0 cuts a part only where
+  // every slice pays for its thread, at whole blocks of the signatures
+  // (cost_model.h); tests set a few nodes, so that a small memory is cut
+  // anywhere, as many times as `threads` allows.
+  std::size_t smallestSlice = 0;
 };
 
 bool ScoreWords(const NodeRange& nodes, std::span<const ScoredWord> words, std::span<std::uint64_t> score,

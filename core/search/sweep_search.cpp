@@ -107,9 +107,15 @@ struct Sweeps {
 
 void SweepWords(const NodeRange& nodes, std::span<const SweptWord> words, const std::array<std::uint32_t, 256>& counts,
                 const Options& options, ScoreSink& sink) {
-  if (words.empty()) return;
+  // A word longer than the nodes' bytes is in none of them; its sweep
+  // would have no start to end at. (A slice of a part may be that short.)
+  const std::uint64_t bytes = nodes.starts[nodes.last] - nodes.starts[nodes.first];
+  std::vector<SweptWord> fit;
+  for (const SweptWord& w : words)
+    if (w.word.word.size() <= bytes) fit.push_back(w);
+  if (fit.empty()) return;
   const SweepKernel kernel = SweepKernelOf(options.kernel);
-  Sweeps sweeps(nodes, words, counts);
+  Sweeps sweeps(nodes, fit, counts);
   std::vector<std::pair<std::size_t, std::uint64_t>> hits;
   const Haystack hay{nodes.bytes.data(), nodes.bytes.size(), nodes.starts.data(), sink.score, nodes.last, &hits};
   // Block by block, every word in turn: the block is read from memory once.

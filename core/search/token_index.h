@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/search/bit_count.h"
+
 namespace murlind {
 
 // A word holds no space, so every place it occurs lies inside one token of
@@ -56,6 +58,29 @@ class TokenIndex {
       ++index_;
       --left_;
       return true;
+    }
+
+    // Passes over the holders below `node` without decoding them: the
+    // high bits of a holder below node >> lowBits lie before the
+    // (node >> lowBits)-th zero of the high part, so whole words of those
+    // are counted, not read holder by holder. Holders of the bucket of
+    // `node` itself that lie below it are left for Next to pass. For a
+    // holding not yet read from.
+    void SkipBelow(std::uint64_t node) noexcept {
+      std::uint64_t zeros = node >> lowBits_;  // still to pass
+      std::uint64_t from = highStart_ & 63;    // the first bit of word_ not yet passed
+      for (;;) {
+        const auto ones = static_cast<std::uint64_t>(search::BitCount(high_));
+        const std::uint64_t gaps = 64 - from - ones;
+        // The word's last holder may be the token's last, with the next
+        // token's code behind it: such a word is left to Next.
+        if (gaps >= zeros || ones >= left_) return;
+        zeros -= gaps;
+        index_ += ones;
+        left_ -= static_cast<std::uint32_t>(ones);
+        high_ = bits_[++word_];
+        from = 0;
+      }
     }
 
     // Asks for the memory the next Next() reads, for a walk that resumes

@@ -4,6 +4,7 @@
 #include "core/search/token_search.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <utility>
 
@@ -19,6 +20,7 @@ struct Cursor {
   std::uint32_t next = 0;
   bool more = false;
   Cursor(const TokenIndex& index, std::uint32_t token, std::size_t first) : holding(index, token) {
+    holding.SkipBelow(first);
     while ((more = holding.Next(next)) && next < first) {
     }
   }
@@ -32,24 +34,24 @@ struct Cursor {
 // its bit in `seen`, cleared again after the word.
 class HolderWalk {
  public:
-  HolderWalk(const TokenIndex& index, std::span<const TokenWord> words, std::size_t first, std::size_t last,
-             ScoreSink& sink)
-      : index_(index), words_(words), first_(first), last_(last), sink_(sink) {}
+  HolderWalk(const TokenWalk& walk, std::size_t first, std::size_t last, ScoreSink& sink)
+      : walk_(walk), first_(first), last_(last), sink_(sink) {}
 
   void Run() {
-    MakeCursors();
+    cursors_.reserve(walk_.tokens.size());
+    for (const std::uint32_t token : walk_.tokens) cursors_.emplace_back(walk_.index, token, first_);
     ChooseHowToAdd();
     slice_.resize(cursors_.size() + 1);
     for (std::size_t block = first_; block < last_; block += kBlockNodes) {
       const std::size_t end = std::min(last_, block + kBlockNodes);
       Decode(end);
-      for (std::size_t w = 0; w < words_.size(); ++w) {
-        const std::uint32_t* const u0 = uses_.data() + from_[w];
-        const std::uint32_t* const u1 = uses_.data() + from_[w + 1];
+      for (std::size_t w = 0; w < walk_.words.size(); ++w) {
+        const std::uint32_t* const u0 = walk_.uses.data() + walk_.from[w];
+        const std::uint32_t* const u1 = walk_.uses.data() + walk_.from[w + 1];
         if (u1 - u0 == 1)
-          AddToken(*u0, u0[kAhead], words_[w].word.weight, block);
+          AddToken(*u0, u0[kAhead], walk_.words[w].word.weight, block);
         else
-          AddTokens(u0, u1, words_[w].word.weight, block);
+          AddTokens(u0, u1, walk_.words[w].word.weight, block);
       }
       if (local_) {
         for (std::size_t i = 0; i < end - block; ++i) {
@@ -64,47 +66,24 @@ class HolderWalk {
   static constexpr std::size_t kBlockNodes = 262144;
   // The uses' slices lie anywhere in a block's decoded holders, far beyond
   // the caches: each is asked for a few uses ahead.
-  static constexpr std::size_t kAhead = 4;
-
-  // One cursor per distinct token: no more than the index holds, whatever
-  // the input. They go in the order of the tokens, which is the order of
-  // their codes, and each word's uses of them follow from_[w] on.
-  void MakeCursors() {
-    constexpr std::uint32_t kNone = UINT32_MAX;
-    std::vector<std::uint32_t> cursorOf(index_.tokens(), kNone);
-    for (const TokenWord& w : words_)
-      for (const std::uint32_t token : w.tokens) cursorOf[token] = 0;
-    for (std::uint32_t token = 0; token < cursorOf.size(); ++token) {
-      if (cursorOf[token] == kNone) continue;
-      cursorOf[token] = static_cast<std::uint32_t>(cursors_.size());
-      cursors_.emplace_back(index_, token, first_);
-      holders_ += index_.Holders(token);
-    }
-    for (const TokenWord& w : words_) {
-      from_.push_back(uses_.size());
-      weights_ += w.word.weight;
-      for (const std::uint32_t token : w.tokens) {
-        uses_.push_back(cursorOf[token]);
-        visits_ += index_.Holders(token);
-      }
-    }
-    from_.push_back(uses_.size());
-    uses_.insert(uses_.end(), kAhead, static_cast<std::uint32_t>(cursors_.size()));
-  }
+  static constexpr std::size_t kAhead = TokenWalk::kAhead;
 
   // A walk that adds to each node twice or more on average, and whose
   // holders the list of scored nodes may not hold, adds up a block's scores
   // in 32 bits, small enough to stay in the core's cache, then adds them to
   // the scores at once; it gives the list up at the start rather than on
-  // the way. Any other walk adds straight to the scores, listing while it can.
+  // the way. Any other walk adds straight to the scores, listing while it
+  // can. A slice decides as its whole walk would.
   void ChooseHowToAdd() {
-    local_ = visits_ >= cost::kLocalVisitsPerNode * static_cast<double>(last_ - first_) && weights_ <= UINT32_MAX;
-    if (local_ && sink_.listing && holders_ > sink_.mostListed - std::min(sink_.mostListed, sink_.listed->size()))
+    local_ = walk_.visits >= cost::kLocalVisitsPerNode * static_cast<double>(walk_.last - walk_.first) &&
+             walk_.weights <= UINT32_MAX;
+    if (local_ && sink_.listing && walk_.holders > sink_.mostListed - std::min(sink_.mostListed, sink_.listed->size()))
       sink_.listing = false;
     local_ = local_ && !sink_.listing;
-    blockScore_.assign(local_ ? kBlockNodes : 0, 0);
-    seen_.assign(kBlockNodes / 64, 0);
-    touched_.assign(kBlockNodes / 64 + 1, 0);
+    const std::size_t blockNodes = std::min(kBlockNodes, last_ - first_);
+    blockScore_.assign(local_ ? blockNodes : 0, 0);
+    seen_.assign(blockNodes / 64 + 1, 0);
+    touched_.assign(blockNodes / 64 + 2, 0);
   }
 
   // Every cursor's holders before `end`: cursor i's are decoded_[slice_[i], slice_[i + 1]).
@@ -166,15 +145,10 @@ class HolderWalk {
     for (std::size_t i = 0; i < touchedWords; ++i) seen[touched_[i]] = 0;
   }
 
-  const TokenIndex& index_;
-  std::span<const TokenWord> words_;
+  const TokenWalk& walk_;
   std::size_t first_, last_;
   ScoreSink& sink_;
-  std::vector<Cursor> cursors_;
-  std::vector<std::uint32_t> uses_;  // each word's cursors, from_[w] on
-  std::vector<std::size_t> from_;
-  std::uint64_t holders_ = 0, weights_ = 0;
-  double visits_ = 0;  // the words' holders
+  std::vector<Cursor> cursors_;  // one per token of the walk, in its order
   bool local_ = false;
   std::vector<std::uint32_t> blockScore_, decoded_;
   std::vector<std::size_t> slice_;
@@ -184,9 +158,36 @@ class HolderWalk {
 
 }  // namespace
 
-void AddHolders(const TokenIndex& index, std::span<const TokenWord> words, std::size_t first, std::size_t last,
-                ScoreSink& sink) {
-  HolderWalk(index, words, first, last, sink).Run();
+// One cursor per distinct token: no more than the index holds, whatever
+// the input.
+TokenWalk::TokenWalk(const TokenIndex& tokenIndex, std::span<const TokenWord> walked, std::size_t begin,
+                     std::size_t end)
+    : index(tokenIndex), words(walked), first(begin), last(end) {
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  std::vector<std::uint32_t> placeOf(index.tokens(), kNone);
+  for (const TokenWord& w : words)
+    for (const std::uint32_t token : w.tokens) placeOf[token] = 0;
+  for (std::uint32_t token = 0; token < placeOf.size(); ++token) {
+    if (placeOf[token] == kNone) continue;
+    placeOf[token] = static_cast<std::uint32_t>(tokens.size());
+    tokens.push_back(token);
+    holders += index.Holders(token);
+  }
+  for (const TokenWord& w : words) {
+    from.push_back(uses.size());
+    weights += w.word.weight;
+    for (const std::uint32_t token : w.tokens) {
+      uses.push_back(placeOf[token]);
+      visits += index.Holders(token);
+    }
+  }
+  from.push_back(uses.size());
+  uses.insert(uses.end(), kAhead, static_cast<std::uint32_t>(tokens.size()));
+}
+
+void AddHolders(const TokenWalk& walk, std::size_t first, std::size_t last, ScoreSink& sink) {
+  assert(walk.first <= first && last <= walk.last);
+  if (first < last) HolderWalk(walk, first, last, sink).Run();
 }
 
 std::vector<TokenWord> FindTokens(const TokenIndex& index, std::span<const ScoredWord> words) {

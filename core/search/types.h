@@ -55,7 +55,10 @@ bool KeepsRules(std::span<const ScoredWord> words);
 
 // Where a search adds its scores. The nodes it adds to are listed, each
 // once, while the list stays within `mostListed`; `listing` turns false
-// once it does not, or when there is no list.
+// once it does not, or when there is no list. It touches the scores of
+// the nodes it adds to and of none outside them, not even to add 0: a
+// search on several threads gives each its own slice of the nodes, and
+// two slices may share a word of a bit mask.
 struct ScoreSink {
   std::uint64_t* score;
   std::vector<std::size_t>* listed;  // none: nothing is listed
@@ -77,10 +80,12 @@ struct ScoreSink {
       return;
     }
     if (!listing && BitCount(mask) >= 8) {
-      // Dense: added to without a branch per bit, up to the last node held,
-      // as the nodes past it may lie past the scores' end.
+      // Dense: added to without a branch per bit, from the first node held
+      // to the last, as the nodes past it may lie past the scores' end and
+      // those before it in another thread's slice.
       const std::size_t n = 64 - static_cast<std::size_t>(std::countl_zero(mask));
-      for (std::size_t i = 0; i < n; ++i) score[base + i] += weight & (0 - ((mask >> i) & 1));
+      for (std::size_t i = static_cast<std::size_t>(std::countr_zero(mask)); i < n; ++i)
+        score[base + i] += weight & (0 - ((mask >> i) & 1));
       return;
     }
     for (; mask != 0; mask &= mask - 1) Add(base + static_cast<unsigned>(std::countr_zero(mask)), weight);

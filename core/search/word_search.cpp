@@ -4,13 +4,16 @@
 #include "core/search/word_search.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <iterator>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "core/search/automaton.h"
 #include "core/search/cost_model.h"
+#include "core/search/fork_join.h"
 #include "core/search/options.h"
 #include "core/search/planner.h"
 #include "core/search/signature_search.h"
@@ -86,30 +89,127 @@ bool CanList(const SearchPlan& plan) {
   return true;
 }
 
-// Runs one part of the plan: each way over the words the plan gives it.
-void RunPart(const NodeRange& nodes, const PartPlan& part, std::span<const ScoredWord> words, MeasuredStatistics& stats,
-             const Options& options, ScoreSink& sink) {
-  NodeRange range = nodes;
-  range.first = part.first;
-  range.last = part.last;
+// One part of the plan made ready to run on any slice of its nodes: what
+// each way needs, measured and built once, on the calling thread, and only
+// read while the slices run.
+struct PartWork {
+  NodeRange range;  // the part's nodes
   std::vector<TokenWord> walked;
+  std::optional<TokenWalk> walk;
   std::vector<SignaturePlan> signatures;
-  std::vector<ScoredWord> automaton;
+  std::optional<WordAutomaton> automaton;
   std::vector<SweptWord> swept;
+  std::array<std::uint32_t, 256> counts{};
+  double steps = 0;  // what the part costs, as the plan priced it
+};
+
+// The part's ways and their words, and what they cost in steps: a walk its
+// holders, a way of the bytes its passes over them.
+void Prepare(const PartPlan& part, std::span<const ScoredWord> words, MeasuredStatistics& stats, PartWork& work) {
+  const double bytes = stats.Bytes(part.first, part.last);
+  std::vector<ScoredWord> automaton;
   for (const WordPlan& w : part.words) {
     switch (w.way) {
       case Way::kNone: break;
-      case Way::kTokens: walked.push_back(stats.TakeTokens(w.word)); break;
-      case Way::kSignatures: signatures.push_back(stats.SignaturePlanOf(part.first, part.last, w.word)); break;
+      case Way::kTokens:
+        work.walked.push_back(stats.TakeTokens(w.word));
+        work.steps += w.cost;
+        break;
+      case Way::kSignatures:
+        work.signatures.push_back(stats.SignaturePlanOf(part.first, part.last, w.word));
+        work.steps += std::max(w.cost, 0.01) * cost::kPassPerByte * bytes;
+        break;
       case Way::kAutomaton: automaton.push_back(words[w.word]); break;
-      default: swept.push_back({words[w.word], w.way, w.rare}); break;
+      default:
+        work.swept.push_back({words[w.word], w.way, w.rare});
+        work.steps += (w.way == Way::kByNode ? cost::kNodeByNodePerByte : cost::kPassPerByte) * bytes;
+        break;
     }
   }
-  if (!walked.empty()) AddHolders(*nodes.tokens, walked, part.first, part.last, sink);
-  if (!signatures.empty()) ScoreSignatures(range, signatures, sink);
-  if (!automaton.empty())
-    WordAutomaton(automaton, cost::DenseCells(automaton)).Score(nodes.bytes, nodes.starts.data(), part.first, part.last, sink);
-  if (!swept.empty()) SweepWords(range, swept, stats.ByteCounts(part.first, part.last), options, sink);
+  if (!work.walked.empty()) work.walk.emplace(*work.range.tokens, work.walked, part.first, part.last);
+  if (!automaton.empty()) {
+    work.automaton.emplace(automaton, cost::DenseCells(automaton));
+    work.steps += cost::AutomatonCost(automaton) * bytes;
+  }
+  if (!work.swept.empty()) work.counts = stats.ByteCounts(part.first, part.last);
+}
+
+// Runs the part's ways over the slice [first, last) of its nodes, adding
+// to the scores of those nodes alone.
+void RunSlice(const PartWork& work, std::size_t first, std::size_t last, const Options& options, ScoreSink& sink) {
+  NodeRange range = work.range;
+  range.first = first;
+  range.last = last;
+  if (work.walk) AddHolders(*work.walk, first, last, sink);
+  if (!work.signatures.empty()) {
+    std::vector<SignaturePlan> plans = work.signatures;  // each slice carries repeats over its own blocks
+    ScoreSignatures(range, plans, sink);
+  }
+  if (work.automaton) work.automaton->Score(range.bytes, range.starts.data(), first, last, sink);
+  if (!work.swept.empty()) SweepWords(range, work.swept, work.counts, options, sink);
+}
+
+// How many slices the part is cut into: one per thread when each is worth
+// more than handing it to a thread, and no more than the nodes allow.
+std::size_t SliceCount(const PartWork& work, const Options& options) {
+  const std::size_t nodes = work.range.last - work.range.first;
+  const std::size_t threads = options.threads == 0 ? ForkJoinPool::Shared().threads() : options.threads;
+  if (threads <= 1) return 1;
+  if (options.smallestSlice > 0) return std::clamp<std::size_t>(nodes / options.smallestSlice, 1, threads);
+  const auto worth = static_cast<std::size_t>(work.steps / cost::kSliceSteps);
+  return std::clamp<std::size_t>(std::min(worth, nodes / cost::kSliceAlign), 1, threads);
+}
+
+// The bounds of up to `count` slices of the part, of about equal bytes (or
+// nodes, for a walk alone), those inside the part at multiples of `align`.
+// Slices that come out empty are dropped.
+std::vector<std::size_t> SliceBounds(const PartWork& work, std::size_t count, std::size_t align) {
+  const NodeRange& r = work.range;
+  const bool byBytes = work.automaton || !work.signatures.empty() || !work.swept.empty();
+  const std::uint64_t* const starts = r.starts.data();
+  std::vector<std::size_t> bounds{r.first};
+  for (std::size_t k = 1; k < count; ++k) {
+    std::size_t at;
+    if (byBytes) {
+      const std::uint64_t target = starts[r.first] + (starts[r.last] - starts[r.first]) / count * k;
+      at = static_cast<std::size_t>(std::upper_bound(starts + r.first, starts + r.last + 1, target) - starts) - 1;
+    } else {
+      at = r.first + (r.last - r.first) / count * k;
+    }
+    at = at / align * align;
+    if (at > bounds.back() && at < r.last) bounds.push_back(at);
+  }
+  bounds.push_back(r.last);
+  return bounds;
+}
+
+// Runs the part, cut into slices run side by side (fork-join over node
+// slices): each slice adds to its own nodes' scores alone, so no two share
+// a score, and lists them in a list of its own. The part's listing holds
+// when every slice's did and all of them fit together. Slices meet at
+// whole blocks of the signatures, which are whole words of their bit masks;
+// a test's tiny slices meet anywhere.
+void RunPart(const PartWork& work, const Options& options, ScoreSink& sink) {
+  const std::size_t count = SliceCount(work, options);
+  const std::vector<std::size_t> bounds =
+      count > 1 ? SliceBounds(work, count, options.smallestSlice > 0 ? 1 : cost::kSliceAlign)
+                : std::vector<std::size_t>{work.range.first, work.range.last};
+  const std::size_t slices = bounds.size() - 1;
+  if (slices == 1) return RunSlice(work, work.range.first, work.range.last, options, sink);
+  const std::size_t room = sink.listing ? sink.mostListed - std::min(sink.mostListed, sink.listed->size()) : 0;
+  std::vector<std::vector<std::size_t>> lists(slices);
+  std::vector<ScoreSink> sinks;
+  for (std::size_t k = 0; k < slices; ++k) sinks.push_back({sink.score, &lists[k], room, sink.listing});
+  ForkJoinPool::Shared().Run(slices, [&](std::size_t k) { RunSlice(work, bounds[k], bounds[k + 1], options, sinks[k]); });
+  if (!sink.listing) return;
+  std::size_t listed = 0;
+  for (std::size_t k = 0; k < slices; ++k) {
+    sink.listing = sink.listing && sinks[k].listing;
+    listed += lists[k].size();
+  }
+  sink.listing = sink.listing && listed <= room;
+  if (sink.listing)
+    for (const std::vector<std::size_t>& list : lists) sink.listed->insert(sink.listed->end(), list.begin(), list.end());
 }
 
 }  // namespace
@@ -123,7 +223,14 @@ bool ScoreWords(const NodeRange& nodes, std::span<const ScoredWord> given, std::
   MeasuredStatistics stats(nodes, words, kernel);
   const SearchPlan plan = PlanSearch(words, nodes.first, nodes.last, stats, options.plan);
   ScoreSink sink{score.data(), listed, cost::MostListed(nodes.first, nodes.last), listed && CanList(plan)};
-  for (const PartPlan& part : plan.parts) RunPart(nodes, part, words, stats, options, sink);
+  for (const PartPlan& part : plan.parts) {
+    PartWork work;
+    work.range = nodes;
+    work.range.first = part.first;
+    work.range.last = part.last;
+    Prepare(part, words, stats, work);
+    RunPart(work, options, sink);
+  }
   return sink.listing || !listed;
 }
 

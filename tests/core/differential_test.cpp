@@ -100,15 +100,20 @@ void ExpectEveryWayScores(const PhraseMemory& memory, const std::vector<const re
     return TokenIndex::Build(memory.bytes().data(), memory.starts().data(), nodes, std::numeric_limits<std::size_t>::max());
   };
   const TokenIndex whole = index(memory.size()), older = index(memory.size() * 2 / 3);
+  // Each way also runs cut into slices of a few nodes on several threads,
+  // so that the slices' edges fall anywhere: inside a word of 64 nodes, a
+  // block of the signatures or of the token walk, a run of repeats.
+  std::size_t fannedOut = 0;
   // One way of searching: the scores as the reference's, and the nodes listed, when all are, each once.
-  const auto expectAsReference = [&](const NodeRange& range, const search::Options& options, const std::string& way) {
+  const auto expectOnce = [&](const NodeRange& range, const search::Options& options, const std::string& way) {
     std::fill(score.begin(), score.end(), 0);
     listed.clear();
     const bool all = search::ScoreWords(range, words, score, &listed, options);
     const auto how = [&] {
       return "kernel " + std::to_string(static_cast<int>(options.kernel)) + ", plan " +
              std::to_string(static_cast<int>(options.plan)) + (range.signatures ? " with signatures" : "") + way +
-             ", input " + Escaped(input);
+             ", " + std::to_string(options.threads) + " threads, slices of " + std::to_string(options.smallestSlice) +
+             "+ nodes, input " + Escaped(input);
     };
     for (NodeIndex i = 1; i < newest; ++i) ASSERT_EQ(score[i], byAge[i]->score) << how() << ", node " << i;
     if (all) {
@@ -118,6 +123,16 @@ void ExpectEveryWayScores(const PhraseMemory& memory, const std::vector<const re
       std::sort(listed.begin(), listed.end());
       ASSERT_EQ(listed, above) << how();
     }
+  };
+  const auto expectAsReference = [&](const NodeRange& range, search::Options options, const std::string& way) {
+    options.threads = 1;
+    ASSERT_NO_FATAL_FAILURE(expectOnce(range, options, way));
+    constexpr unsigned kThreads[] = {2, 3, 4, 7};
+    constexpr std::size_t kSlices[] = {1, 1, 5, 64};
+    options.threads = kThreads[fannedOut % 4];
+    options.smallestSlice = kSlices[fannedOut / 4 % 4];
+    ++fannedOut;
+    ASSERT_NO_FATAL_FAILURE(expectOnce(range, options, way));
   };
   for (Kernel kernel : {Kernel::kPortable, Kernel::kSse2, Kernel::kAvx2}) {
     if (!search::KernelRuns(kernel)) continue;

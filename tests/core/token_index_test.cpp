@@ -125,6 +125,43 @@ TEST(TokenIndex, CodesEveryDensityAndNodeCount) {
   }
 }
 
+// A walk of a slice of the nodes passes the holders below its first node
+// by counting whole words of their codes; what it then reads, less the few
+// of that node's bucket still below it, is every holder from there on.
+TEST(TokenIndex, SkippingBelowANodeKeepsEveryHolderFromIt) {
+  for (std::size_t n : {std::size_t{1}, std::size_t{65}, std::size_t{4097}, std::size_t{12289}}) {
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < n; ++i) {
+      std::string t = "all";
+      if (i % 2 == 0) t += " even";
+      if (i % 7 == 3) t += " seventh";
+      if (i % 1000 == 999) t += " rare";
+      if (i == n - 1) t += " last";
+      texts.push_back(t);
+    }
+    const Nodes nodes(texts);
+    const TokenIndex index = TokenIndex::Build(nodes.bytes.data(), nodes.starts.data(), n, kNoLimit);
+    for (std::size_t t = 0; t < index.tokens(); ++t) {
+      std::vector<std::uint32_t> all;
+      TokenIndex::Holding whole(index, t);
+      for (std::uint32_t node; whole.Next(node);) all.push_back(node);
+      for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{999},
+                              n / 3, n - 1, n, n + 70}) {
+        SCOPED_TRACE(std::to_string(n) + " nodes, token " + std::to_string(t) + ", from node " + std::to_string(cut));
+        std::vector<std::uint32_t> want;
+        for (std::uint32_t node : all)
+          if (node >= cut) want.push_back(node);
+        TokenIndex::Holding holding(index, t);
+        holding.SkipBelow(cut);
+        std::vector<std::uint32_t> got;
+        for (std::uint32_t node; holding.Next(node);)
+          if (node >= cut) got.push_back(node);
+        EXPECT_EQ(got, want);
+      }
+    }
+  }
+}
+
 TEST(TokenIndex, IsRefusedWhenBiggerThanItsRoom) {
   std::vector<std::string> texts;
   for (int i = 0; i < 1000; ++i) texts.push_back("word" + std::to_string(i) + " common");
