@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // `learn`: the lines of text files taught in one locked pass.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <span>
 #include <system_error>
 
 #include "cli/commands.h"
@@ -21,21 +21,15 @@ namespace {
 
 std::string ShownName(const std::string& file) { return file == "-" ? _("standard input") : file; }
 
-ByteBuffer ReadInput(const std::string& file) {
-  if (file == "-") return ReadToEnd(STDIN_FILENO);
+// The text file to read, open; standard input for "-".
+int OpenInput(const std::string& file) {
+  if (file == "-") return STDIN_FILENO;
   int fd;
   do {
     fd = os::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw std::system_error(errno, std::generic_category());
-  try {
-    ByteBuffer text = ReadToEnd(fd, true);
-    os::close(fd);
-    return text;
-  } catch (...) {
-    os::close(fd);
-    throw;
-  }
+  return fd;
 }
 
 void ReportBadLine(const std::string& file, const BadLine& bad) {
@@ -48,48 +42,40 @@ std::string ReadingStage(std::size_t f, std::size_t files) {
   return Formatted(_("reading %s/%s"), {std::to_string(f + 1), std::to_string(files)});
 }
 
-// The phrases lie packed at the start of their text: the pages past them go
-// back to the system before the phrase file is read, and the views follow
-// the bytes when they move.
-void KeepOnlyPhrases(ByteBuffer& text, std::span<std::string_view> views) {
-  const char* const old = text.data();
-  text.Shrink(views.empty() ? 0 : static_cast<std::size_t>(views.back().data() + views.back().size() - old));
-  if (text.data() == old) return;
-  for (std::string_view& view : views) view = {text.data() + (view.data() - old), view.size()};
-}
-
-// Reads one text file and adds its phrases to `phrases`, their bytes to
-// `texts`. Returns false, having said why, when the file cannot be read or
-// holds a line that cannot be learned; nothing of it is added then.
+// Reads one text file and adds its phrases to `batch`. Returns false, having
+// said why, when the file cannot be read or holds a line that cannot be
+// learned; nothing of it is added then.
 bool AddPhrasesOf(const std::string& file, const std::string& stage, const LearnEncoding& encoding, ProgressBar& bar,
-                  std::vector<ByteBuffer>& texts, std::vector<std::string_view>& phrases) {
-  ByteBuffer text;
+                  LineBatch& batch) {
+  // Text with NUL bytes is UTF-16 more often than anything else: learned
+  // as UTF-8 it would be garbage, so it takes the user's word for it.
+  const TextReading reading{encoding.encoding, encoding.named, parallel_load::LoadThreads()};
+  std::optional<BadLine> bad;
   try {
-    text = ReadInput(file);
+    const int fd = OpenInput(file);
+    bar.Stage(stage);
+    os::Stat st{};
+    const double size = os::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<double>(st.st_size) : 0;
+    const std::uint64_t before = batch.lines;
+    try {
+      bad = ReadPhrases(fd, fd != STDIN_FILENO, reading, batch, [&](std::uint64_t done, std::uint64_t phrases) {
+        bar.Update(size > 0 ? std::min(1.0, static_cast<double>(done) / size) : 0, before + phrases);
+      });
+    } catch (...) {
+      if (fd != STDIN_FILENO) os::close(fd);
+      throw;
+    }
+    if (fd != STDIN_FILENO) os::close(fd);
   } catch (const std::system_error& e) {
     bar.Clear();
     ReportError(ShownName(file) + ": " + std::strerror(e.code().value()));
     return false;
-  }
-  bar.Stage(stage);
-  const std::size_t size = text.size();
-  // Text with NUL bytes is UTF-16 more often than anything else: learned
-  // as UTF-8 it would be garbage, so it takes the user's word for it.
-  auto bad = encoding.named ? std::nullopt : FindNulByte(text.data(), size);
-  const std::size_t first = phrases.size();
-  if (!bad) {
-    bad = SplitPhrasesInParallel(text.data(), size, encoding.encoding, phrases, parallel_load::LoadThreads(),
-                                 [&](std::size_t done) {
-                                   bar.Update(static_cast<double>(done) / static_cast<double>(size), phrases.size());
-                                 });
   }
   if (bad) {
     bar.Clear();
     ReportBadLine(file, *bad);
     return false;
   }
-  KeepOnlyPhrases(text, std::span(phrases).subspan(first));
-  texts.push_back(std::move(text));
   return true;
 }
 
@@ -97,19 +83,18 @@ bool AddPhrasesOf(const std::string& file, const std::string& stage, const Learn
 
 int Learn(PhraseFileAt phraseFile, const std::vector<std::string>& files, const LearnEncoding& encoding) {
   int status = kExitOk;
-  std::vector<ByteBuffer> texts;  // the phrases' bytes
-  std::vector<std::string_view> phrases;
+  LineBatch batch;
   ProgressBar bar(STDERR_FILENO);
   for (std::size_t f = 0; f < files.size(); ++f) {
-    if (!AddPhrasesOf(files[f], ReadingStage(f, files.size()), encoding, bar, texts, phrases)) status = kExitFailed;
+    if (!AddPhrasesOf(files[f], ReadingStage(f, files.size()), encoding, bar, batch)) status = kExitFailed;
   }
 
   BatchCounts counts;
-  if (!phrases.empty()) {
-    const std::uint64_t total = phrases.size();
+  if (batch.lines > 0) {
+    const std::uint64_t total = batch.lines;
     bar.Stage(_("learning"));
     try {
-      counts = LearnLines(phraseFile.folder, phraseFile.name, phrases, [&](std::uint64_t done) {
+      counts = LearnBatch(phraseFile.folder, phraseFile.name, batch, [&](std::uint64_t done) {
         bar.Update(static_cast<double>(done) / static_cast<double>(total), done, total);
       });
       bar.Clear();

@@ -24,6 +24,21 @@ struct BadLine {
 // Windows-1251 holds but UTF-16 does in every line break and Latin letter.
 std::optional<BadLine> FindNulByte(const char* text, std::size_t size);
 
+// What one line of a text file gives.
+enum class LineKind {
+  kPhrase,  // a phrase to learn
+  kEmpty,   // nothing: an empty line
+  kBad,     // a line that cannot be learned
+};
+
+// One line of a text file, its `size` bytes at `line` without its LF (and a
+// CR before it), made into its phrase as SplitPhrases makes it, at `out`:
+// room for `size` bytes, at `line` itself, before it in the same buffer, or
+// apart. kPhrase: the phrase is the `length` bytes at `out`; kBad: `reason`
+// says why, for the user.
+LineKind LineToPhrase(const char* line, std::size_t size, Encoding encoding, char* out, std::size_t& length,
+                      std::string& reason);
+
 // Turns the text file's `size` bytes at `text` into Windows-1251 phrases,
 // in place, and appends them to `phrases`: their bytes stay in `text`.
 //

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/growing_array.h"
 #include "core/phrase_memory.h"
@@ -21,25 +22,52 @@ struct BatchCounts {
   bool hidden = false;
 };
 
-// Called now and then with the number of lines looked at so far.
+// The lines to learn, in order, as they would be appended: each followed by
+// CR LF, with no CR and no Ctrl-Z in it (no typed phrase holds either). They
+// lie one after another within each piece of `bytes`, the pieces in order;
+// bytes between pieces belong to no line.
+struct LineBatch {
+  struct Piece {
+    std::size_t begin = 0, end = 0;  // in `bytes`
+    std::uint64_t lines = 0;
+  };
+  GrowingArray<char> bytes;
+  std::vector<Piece> pieces;
+  std::uint64_t lines = 0;
+
+  // Appends `line` at the end of the last piece. A line holding a CR or a
+  // Ctrl-Z is std::invalid_argument.
+  void Add(std::string_view line);
+};
+
+// Called now and then with the number of lines decided so far.
 using BatchProgress = std::function<void(std::uint64_t done)>;
 
-// Which of `lines` typing them one after another into the memory whose file
-// holds `fileBytes` (after the greeting's bytes, which it starts with) would
-// learn: each line that FindPhrase would not find, given the lines learned
-// before it. Returns those lines, each followed by CR LF. `fileBytes` is
-// packed into phrases in place, then cut back to the greeting and its
-// memory given back once the lines are decided. A line holding a CR or a Ctrl-Z, which
-// no typed phrase can hold, is std::invalid_argument.
-std::string NewPhrases(GrowingArray<char>& fileBytes, std::span<const std::string_view> lines, BatchCounts& counts,
+// Which lines of `batch` typing them one after another into the memory
+// whose file holds `fileBytes` (after the greeting's bytes, which it starts
+// with) would learn: each line that FindPhrase would not find, given the
+// lines learned before it. Returns those lines, each followed by CR LF.
+std::string NewPhrases(const GrowingArray<char>& fileBytes, const LineBatch& batch, BatchCounts& counts,
+                       const BatchProgress& progress = {});
+// The same for lines given one by one; a line holding a CR or a Ctrl-Z is
+// std::invalid_argument.
+std::string NewPhrases(const GrowingArray<char>& fileBytes, std::span<const std::string_view> lines,
+                       BatchCounts& counts, const BatchProgress& progress = {});
+
+// Learns the lines of `batch` into the phrase file `name` in a folder opened
+// already, as typing them would, with the file locked throughout: decided
+// under its shared lock (so that others may load meanwhile) and decided
+// again under the exclusive one when another copy changed the file in
+// between; the new phrases go in one write, synced once, and a failure
+// leaves the file exactly as it was. The phrase file is read a part at a
+// time, never held whole. Throws IoError.
+BatchCounts LearnBatch(const PhraseFolder& folder, const std::string& name, const LineBatch& batch,
                        const BatchProgress& progress = {});
 
-// Learns `lines` into the phrase file at `path` as typing them would, with
-// the file locked throughout: the new phrases go in one write, synced once,
-// and a failure leaves the file exactly as it was. Throws IoError.
+// LearnBatch of `lines` into the phrase file at `path`, or in a folder
+// opened already; a line holding a CR or a Ctrl-Z is std::invalid_argument.
 BatchCounts LearnLines(const std::string& path, std::span<const std::string_view> lines,
                        const BatchProgress& progress = {});
-// The same for the phrase file `name` in a folder opened already.
 BatchCounts LearnLines(const PhraseFolder& folder, const std::string& name, std::span<const std::string_view> lines,
                        const BatchProgress& progress = {});
 

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <span>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -162,6 +164,34 @@ int WriteAllAt(int fd, const char* data, std::size_t size, off_t offset) {
 
 int SyncData(int fd) { return file_calls::SyncData(fd) == 0 ? 0 : errno; }
 
+// Pieces smaller than this are gathered into blocks of this size, so that
+// a batch of many short runs of lines costs few writes.
+constexpr std::size_t kWriteBlock = std::size_t{64} << 10;
+
+// Writes the pieces one after another from `offset`; returns 0 or the errno
+// that stopped it.
+int WritePiecesAt(int fd, std::span<const std::string_view> pieces, off_t offset) {
+  std::string block;
+  auto flush = [&] {
+    const int err = WriteAllAt(fd, block.data(), block.size(), offset);
+    offset += static_cast<off_t>(block.size());
+    block.clear();
+    return err;
+  };
+  for (std::string_view piece : pieces) {
+    if (block.size() + piece.size() > kWriteBlock && !block.empty())
+      if (int err = flush()) return err;
+    if (piece.size() >= kWriteBlock) {
+      if (int err = WriteAllAt(fd, piece.data(), piece.size(), offset)) return err;
+      offset += static_cast<off_t>(piece.size());
+    } else {
+      if (block.capacity() < kWriteBlock) block.reserve(kWriteBlock);
+      block.append(piece);
+    }
+  }
+  return block.empty() ? 0 : flush();
+}
+
 // Appends the file's bytes from its current offset to `out`, no more than
 // `limit`; returns 0, or the I/O code of a read that failed part-way (the
 // bytes read before it are in `out`).
@@ -244,7 +274,8 @@ std::string ReadTail(const Fd& file, off_t size) {
 // its end and syncs it, with a rollback record armed throughout: however
 // the append ends, the file gets back exactly the bytes it had unless all of
 // `lines` are synced.
-void AppendLines(const PhraseFolder& folder, const std::string& name, const Fd& file, std::string_view lines) {
+void AppendLines(const PhraseFolder& folder, const std::string& name, const Fd& file,
+                 std::span<const std::string_view> lines) {
   const off_t size = SizeOf(file);
   const std::string tail = ReadTail(file, size);
   const off_t tailStart = size - static_cast<off_t>(tail.size());
@@ -258,7 +289,7 @@ void AppendLines(const PhraseFolder& folder, const std::string& name, const Fd& 
   const bool armed = rollback::Write(folder.fd(), name, record);
   int err = 0;
   if (end != size && file_calls::Truncate(file.get(), end) != 0) err = errno;
-  if (err == 0) err = WriteAllAt(file.get(), lines.data(), lines.size(), end);
+  if (err == 0) err = WritePiecesAt(file.get(), lines, end);
   if (err == 0) err = SyncData(file.get());
   if (err != 0) {
     // Leave no fragment that would join the next phrase: restore the old bytes.
@@ -314,11 +345,12 @@ void AppendLine(const PhraseFolder& folder, const std::string& name, std::string
   std::string lines;
   lines.reserve(line.size() + 2);
   lines.append(line).append("\r\n");
+  const std::string_view piece = lines;
   bool created = false;
   for (int attempt = 1;; ++attempt) {
     Fd file = OpenLocked(folder, name, Access::kWrite, LOCK_EX, created);
     Recover(folder, name, file);
-    AppendLines(folder, name, file, lines);
+    AppendLines(folder, name, file, std::span<const std::string_view>(&piece, 1));
     // Replaced while it was written: the line went into a file nobody
     // reads any more, so it goes into the one the name leads to now.
     if (!StillNamed(folder, name, file.get())) {
@@ -337,7 +369,7 @@ namespace {
 // file was replaced while the lines were written, so that they went into a
 // file nobody reads any more.
 bool AppendAfterReadingOnce(const PhraseFolder& folder, const std::string& name, GrowingArray<char>& bytes,
-                            const std::function<std::string(GrowingArray<char>& bytes)>& decide,
+                            const std::function<LinePieces(GrowingArray<char>& bytes)>& decide,
                             const WholeFileReader& whole, bool& created) {
   const std::size_t prefix = bytes.size();
   // First under a shared lock, so that others may load meanwhile; when the
@@ -349,8 +381,8 @@ bool AppendAfterReadingOnce(const PhraseFolder& folder, const std::string& name,
     const Stamp read = StampOf(file);
     bytes.Shrink(prefix);
     if (const int failure = ReadText(folder, name, file, bytes, whole)) throw IoError(failure);
-    const std::string lines = decide(bytes);
-    if (lines.empty()) {
+    const LinePieces lines = decide(bytes);
+    if (std::all_of(lines.begin(), lines.end(), [](std::string_view piece) { return piece.empty(); })) {
       file.Close();
       return true;
     }
@@ -377,7 +409,7 @@ bool AppendAfterReadingOnce(const PhraseFolder& folder, const std::string& name,
 }  // namespace
 
 void AppendAfterReading(const PhraseFolder& folder, const std::string& name, GrowingArray<char>& bytes,
-                        const std::function<std::string(GrowingArray<char>& bytes)>& decide,
+                        const std::function<LinePieces(GrowingArray<char>& bytes)>& decide,
                         const WholeFileReader& whole) {
   const std::size_t prefix = bytes.size();
   bool created = false;

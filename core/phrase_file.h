@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/growing_array.h"
 #include "core/phrase_folder.h"
@@ -53,17 +54,21 @@ int ReadAll(const PhraseFolder& folder, const std::string& name, GrowingArray<ch
 // When writing fails the file gets back exactly the bytes it had. Throws IoError.
 void AppendLine(const PhraseFolder& folder, const std::string& name, std::string_view line);
 
+// Lines to append, each ending in CR LF, in pieces of memory that stay as
+// they are until the append returns; the pieces in order.
+using LinePieces = std::vector<std::string_view>;
+
 // Holds the file's shared lock while `decide` looks at its bytes (appended
-// to `bytes`) and returns what to append: lines, each ending in CR LF. Those
-// are appended as AppendLine appends one, in one write and one sync, under
-// the exclusive lock; a failure gives the file back exactly the bytes it
+// to `bytes`) and returns what to append. Those are appended as AppendLine
+// appends one, at the file's end in as few writes as their pieces allow
+// (small pieces gathered into blocks), and one sync, under the exclusive lock; a failure gives the file back exactly the bytes it
 // had. When another copy changed the file between the two locks, its bytes
 // are read and `decide` is asked again, under the exclusive lock, `bytes`
 // cut back first to what it held at the call. Creates the file when it is
 // missing. Throws IoError, also for a read that fails part-way.
 // `whole`, when given, is asked to read the file first, as for ReadAll.
 void AppendAfterReading(const PhraseFolder& folder, const std::string& name, GrowingArray<char>& bytes,
-                        const std::function<std::string(GrowingArray<char>& bytes)>& decide,
+                        const std::function<LinePieces(GrowingArray<char>& bytes)>& decide,
                         const WholeFileReader& whole = {});
 
 // Makes the file empty (creating it when missing) and syncs it. Throws IoError.

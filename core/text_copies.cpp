@@ -29,8 +29,6 @@ std::uint64_t Load(const char* p) noexcept {
   return w;
 }
 
-std::size_t SlotsFor(std::size_t texts) { return std::bit_ceil(std::max<std::size_t>(16, texts + texts / 2 + 1)); }
-
 // Zeroed memory straight from the system, in huge pages where it may: the
 // table is read at random, and with small pages nearly every look-up would
 // also miss the address translation.
@@ -68,9 +66,10 @@ std::uint64_t HashText(std::string_view text) noexcept {
 }
 
 TextCopies::TextCopies(std::size_t texts) : texts_(texts) {
-  if (texts >= kNumberMask) throw std::length_error("too many distinct phrases");
-  slotCount_ = SlotsFor(texts);
-  mask_ = slotCount_ - 1;
+  // Filled to at most two thirds, so that probes stay short.
+  const std::size_t slots = std::max<std::size_t>(16, texts + texts / 2 + 1);
+  if (slots >= kNone) throw std::length_error("too many distinct phrases");
+  slotCount_ = slots;
   slots_ = static_cast<std::uint64_t*>(MapZeroed(slotCount_ * sizeof *slots_));
   // A big table is filled at random by one thread: its pages are touched
   // on several threads first, so that the kernel's zeroing of them is shared.
@@ -85,5 +84,17 @@ TextCopies::TextCopies(std::size_t texts) : texts_(texts) {
 }
 
 TextCopies::~TextCopies() { Unmap(slots_, slotCount_ * sizeof *slots_); }
+
+void TextCopies::AddCopyShared(Entry entry) noexcept {
+  std::atomic_ref<std::uint64_t> slot(slots_[entry]);
+  std::uint64_t old = slot.load(std::memory_order_relaxed);
+  while ((old & kCopiesMask) >> kOffsetBits < 2 &&
+         !slot.compare_exchange_weak(old, old + kOneCopy, std::memory_order_relaxed)) {
+  }
+}
+
+void TextCopies::ClearCopies() noexcept {
+  for (std::size_t i = 0; i < slotCount_; ++i) slots_[i] &= ~kCopiesMask;
+}
 
 }  // namespace murlind

@@ -259,7 +259,11 @@ struct CrashCase {
 std::string NewText(const CrashCase& c) {
   if (c.operation == Operation::kErase) return "";
   std::string text = c.before.value_or("");
-  for (const auto& line : c.lines) model::Append(text, line);
+  // A batch learns no phrase the file held before, but for its newest.
+  const std::vector<std::string> held = model::ReadPhrases(text);
+  const auto older = held.empty() ? held.end() : held.end() - 1;
+  for (const auto& line : c.lines)
+    if (c.operation != Operation::kBatchLearn || std::find(held.begin(), older, line) == older) model::Append(text, line);
   return text;
 }
 
@@ -269,6 +273,17 @@ std::vector<std::string> Lines(std::string_view stem, int count, std::size_t wid
     std::string line = std::string(stem) + std::to_string(i);
     line.resize(std::max(line.size(), width), 'x');
     lines.push_back(line);
+  }
+  return lines;
+}
+
+// New lines of `width` bytes, each after a line the file knows: the new ones
+// are appended in as many pieces as there are, gathered into several writes.
+std::vector<std::string> AmongKnown(std::string_view known, int count, std::size_t width) {
+  std::vector<std::string> lines;
+  for (std::string& line : Lines("строка"_cp, count, width)) {
+    lines.emplace_back(known);
+    lines.push_back(std::move(line));
   }
   return lines;
 }
@@ -400,6 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
         CrashCase{"LearnALongPhrase", Operation::kLearn, std::string(5000, 'o') + "\r\n", Lines("длинная"_cp, 1, 20000), {}},
         CrashCase{"LearnAfterAnUnfinishedAppend", Operation::kLearn, kLines, {"c"}, "torn fragm"},
         CrashCase{"BatchLearn", Operation::kBatchLearn, kLines + std::string(3001, 'o') + "\r\n", Lines("строка"_cp, 12000, 14), {}},
+        CrashCase{"BatchLearnAmongKnownLines", Operation::kBatchLearn, kLines, AmongKnown("a", 2000, 40), {}},
         CrashCase{"BatchLearnAfterACtrlZTail", Operation::kBatchLearn, "a\r\n\x1Az", Lines("b", 400, 10), {}},
         CrashCase{"BatchLearnMakingTheFile", Operation::kBatchLearn, std::nullopt, Lines("b", 500, 10), {}},
         CrashCase{"BatchLearnAfterAnUnfinishedAppend", Operation::kBatchLearn, kLines, Lines("b", 500, 10), std::string(5000, '\0')},
