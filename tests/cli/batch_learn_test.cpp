@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/batch_learn.h"
+#include "core/parallel_load.h"
 #include "core/phrase_memory.h"
 #include "reference/reference_engine.h"
 #include "tests/reliability/fault_checks.h"
@@ -165,6 +166,49 @@ TEST(BatchLearnRandom, EqualsTheReferenceWalkAndTheCoresOwnTyping) {
     ASSERT_EQ(ReadFile(typed), ReadFile(batch)) << "round " << round;
     std::filesystem::remove(batch);
     std::filesystem::remove(typed);
+  }
+}
+
+// A batch big enough for threads, in many pieces with bytes of no line
+// between them, into a file big enough for threads: its lines indexed and
+// the file's counted on several threads decide as one thread does on the
+// file's bytes in memory, also when a Ctrl-Z far inside the file ends its
+// text, so that the parts after it must not count.
+TEST(BatchLearnBig, OnThreadsDecidesAsOneThreadDoes) {
+  std::mt19937 rng(7);
+  auto phrase = [&] { return "p" + std::to_string(rng() % 1'500'000); };
+  std::string file;
+  while (file.size() < parallel_load::kWorthThreads + 4096) file += phrase() + (rng() % 4 == 0 ? "\r" : "\r\n");
+  std::vector<std::string> texts;
+  for (int i = 0; i < 1'100'000; ++i)
+    texts.push_back(rng() % 5 == 0 && !texts.empty() ? texts[rng() % texts.size()] : phrase());
+  LineBatch pieces;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i % 100'000 == 0) pieces.bytes.Append("gap", 3);
+    pieces.Add(texts[i]);
+  }
+  ASSERT_EQ(pieces.pieces.size(), 11u);
+
+  TempFolder folder("/dev/shm");
+  const std::string path = folder.File("fraz.fra");
+  for (const bool ctrlZ : {false, true}) {
+    std::string before = file;
+    if (ctrlZ) before.insert(before.find('\n', before.size() / 3) + 1, "p1\x1A");
+    WriteFile(path, before);
+    GrowingArray<char> bytes;
+    bytes.Append(kGreeting.data, kGreeting.size);
+    bytes.Append(before.data(), before.size());
+    BatchCounts expected;
+    const std::string record = NewPhrases(bytes, Views(texts), expected);
+    ASSERT_GT(expected.known, 0u);
+    ASSERT_EQ(expected.hidden, ctrlZ);
+
+    const auto [at, name] = OpenFolderOf(path);
+    const BatchCounts got = LearnBatch(at, name, pieces);
+    EXPECT_EQ(got.learned, expected.learned) << ctrlZ;
+    EXPECT_EQ(got.known, expected.known) << ctrlZ;
+    EXPECT_EQ(got.hidden, expected.hidden) << ctrlZ;
+    EXPECT_TRUE(ReadFile(path) == before + record) << ctrlZ;
   }
 }
 
