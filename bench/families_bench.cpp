@@ -5,8 +5,11 @@
 //
 // Usage: families_bench [--phrases N] [--only TEXT] [--markdown FILE] [--engine-only yes] [--debug-plan yes]
 //                       [--kernel portable|sse2|avx2] [--plan choose|by-position|by-node|together|automaton|signatures|tokens]
+//                       [--threads N]
 // (--debug-plan prints how each input's words are searched before its row;
-// --kernel and --plan force the search's instruction set and way.)
+// --kernel and --plan force the search's instruction set and way; --threads
+// the threads it may run on, the calling one included: 0, the default, lets
+// it choose, 1 keeps it on the calling thread.)
 
 #include <algorithm>
 #include <chrono>
@@ -34,7 +37,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Look-up, scoring and choice of one exchange, as the engine does them.
-search::Options searchOptions;  // as --kernel and --plan say
+search::Options searchOptions;  // as --kernel, --plan and --threads say
 
 class EngineUnderTest {
  public:
@@ -325,6 +328,7 @@ int main(int argc, char** argv) {
       const std::string k = argv[i + 1];
       searchOptions.kernel = k == "portable" ? search::Kernel::kPortable : k == "sse2" ? search::Kernel::kSse2 : search::Kernel::kAvx2;
     }
+    if (std::strcmp(argv[i], "--threads") == 0) searchOptions.threads = static_cast<unsigned>(std::stoul(argv[i + 1]));
     if (std::strcmp(argv[i], "--plan") == 0) {
       const std::string p = argv[i + 1];
       const char* names[] = {"choose", "by-position", "by-node", "together", "automaton", "signatures", "tokens"};

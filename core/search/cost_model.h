@@ -133,6 +133,8 @@ inline constexpr double kSliceSteps = 200000;
 // Slices meet at multiples of this many nodes: whole blocks of the
 // signatures, and so whole words of every bit mask of nodes.
 inline constexpr std::size_t kSliceAlign = 4096;
+// Slices per thread, at most.
+inline constexpr std::size_t kSlicesPerThread = 2;
 
 // --- Listing the scored nodes --------------------------------------------
 

@@ -149,15 +149,17 @@ void RunSlice(const PartWork& work, std::size_t first, std::size_t last, const O
   if (!work.swept.empty()) SweepWords(range, work.swept, work.counts, options, sink);
 }
 
-// How many slices the part is cut into: one per thread when each is worth
-// more than handing it to a thread, and no more than the nodes allow.
+// How many slices the part is cut into: up to cost::kSlicesPerThread per
+// thread, so that the threads that are done take over from one held up on
+// a busy machine, each slice worth more than handing it to a thread, and
+// no more than the nodes allow.
 std::size_t SliceCount(const PartWork& work, const Options& options) {
   const std::size_t nodes = work.range.last - work.range.first;
   const std::size_t threads = options.threads == 0 ? ForkJoinPool::Shared().threads() : options.threads;
   if (threads <= 1) return 1;
   if (options.smallestSlice > 0) return std::clamp<std::size_t>(nodes / options.smallestSlice, 1, threads);
   const auto worth = static_cast<std::size_t>(work.steps / cost::kSliceSteps);
-  return std::clamp<std::size_t>(std::min(worth, nodes / cost::kSliceAlign), 1, threads);
+  return std::clamp<std::size_t>(std::min(worth, nodes / cost::kSliceAlign), 1, threads * cost::kSlicesPerThread);
 }
 
 // The bounds of up to `count` slices of the part, of about equal bytes (or
@@ -183,6 +185,13 @@ std::vector<std::size_t> SliceBounds(const PartWork& work, std::size_t count, st
   return bounds;
 }
 
+// A slice's sink and list, each on cache lines of its own: the threads
+// write them at every node they list.
+struct alignas(64) SliceSink {
+  ScoreSink sink;
+  std::vector<std::size_t> list;
+};
+
 // Runs the part, cut into slices run side by side (fork-join over node
 // slices): each slice adds to its own nodes' scores alone, so no two share
 // a score, and lists them in a list of its own. The part's listing holds
@@ -196,20 +205,26 @@ void RunPart(const PartWork& work, const Options& options, ScoreSink& sink) {
                 : std::vector<std::size_t>{work.range.first, work.range.last};
   const std::size_t slices = bounds.size() - 1;
   if (slices == 1) return RunSlice(work, work.range.first, work.range.last, options, sink);
+  // A slice lists up to twice its share of the room: one that lists more
+  // would most likely leave the listing too long once they are merged, and
+  // goes on the faster for not listing.
   const std::size_t room = sink.listing ? sink.mostListed - std::min(sink.mostListed, sink.listed->size()) : 0;
-  std::vector<std::vector<std::size_t>> lists(slices);
-  std::vector<ScoreSink> sinks;
-  for (std::size_t k = 0; k < slices; ++k) sinks.push_back({sink.score, &lists[k], room, sink.listing});
-  ForkJoinPool::Shared().Run(slices, [&](std::size_t k) { RunSlice(work, bounds[k], bounds[k + 1], options, sinks[k]); });
+  const double nodes = static_cast<double>(work.range.last - work.range.first);
+  std::vector<SliceSink> sinks(slices);
+  for (std::size_t k = 0; k < slices; ++k) {
+    const double share = 2 * static_cast<double>(room) * static_cast<double>(bounds[k + 1] - bounds[k]) / nodes;
+    sinks[k].sink = {sink.score, &sinks[k].list, std::min(room, static_cast<std::size_t>(share) + 16), sink.listing};
+  }
+  ForkJoinPool::Shared().Run(slices, [&](std::size_t k) { RunSlice(work, bounds[k], bounds[k + 1], options, sinks[k].sink); });
   if (!sink.listing) return;
   std::size_t listed = 0;
-  for (std::size_t k = 0; k < slices; ++k) {
-    sink.listing = sink.listing && sinks[k].listing;
-    listed += lists[k].size();
+  for (const SliceSink& s : sinks) {
+    sink.listing = sink.listing && s.sink.listing;
+    listed += s.list.size();
   }
   sink.listing = sink.listing && listed <= room;
   if (sink.listing)
-    for (const std::vector<std::size_t>& list : lists) sink.listed->insert(sink.listed->end(), list.begin(), list.end());
+    for (const SliceSink& s : sinks) sink.listed->insert(sink.listed->end(), s.list.begin(), s.list.end());
 }
 
 }  // namespace

@@ -64,15 +64,18 @@ TEST(ForkJoin, AWorkersExceptionIsThrownToTheCaller) {
     EXPECT_THROW(pool.Run(2, part), std::bad_alloc);
     EXPECT_TRUE(thrown) << "no worker took a part";
   }
-  // The parts not yet started when one throws are left undone.
+  // The parts not yet started when one throws are left undone: part 0
+  // throws at once, every other part takes a millisecond, so all of them
+  // would take a third of a second on the three threads.
   std::atomic<int> ran{0};
   EXPECT_THROW(pool.Run(1000,
                         [&](std::size_t k) {
                           ++ran;
                           if (k == 0) throw std::runtime_error("part 0");
+                          std::this_thread::sleep_for(std::chrono::milliseconds(1));
                         }),
                std::runtime_error);
-  EXPECT_LT(ran.load(), 1000);
+  EXPECT_LT(ran.load(), 500);
   EXPECT_EQ(RunCounted(pool, 50), std::vector<int>(50, 1));
 }
 
