@@ -3,6 +3,7 @@
 // and murlind-cli's learn, each beside its floor measured in the same run.
 //
 // Usage: scale_bench [--folder DIR] [--sizes 1,10,30] [--runs N] [--ui UI_STARTUP_BENCH] [--cli MURLIND_CLI]
+//                    [--cli-before OTHER_MURLIND_CLI] [--only learn]
 //
 // The phrase files (the synthetic corpus of bench/corpus.cpp, the smaller
 // ones the first lines of the largest) and the text to learn are made once
@@ -20,7 +21,9 @@
 //   - learn: `murlind-cli learn` of 10M UTF-8 lines (4 in 5 new) into a
 //     copy of the 10M vocabulary beside `iconv -f utf-8 -t cp1251` of the same
 //     text, both to /dev/null, with the peak resident size wait4() reports
-//     (the figure /usr/bin/time -v prints).
+//     (the figure /usr/bin/time -v prints); with --cli-before, a second
+//     murlind-cli (an older build) in turn with the first in every run, each
+//     followed by its own iconv; --only learn measures the learn alone.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -328,35 +331,51 @@ void PrintSizes(const std::vector<SizeFigures>& all) {
   }
 }
 
-void MeasureLearn(const fs::path& dir, int runs, const std::string& cli) {
+// What one program's runs of the learn (or of iconv) gave.
+struct LearnFigures {
+  std::string what;
+  Figure wall, user, system, peak, iconvWall;
+};
+
+// Each run learns into a fresh copy of the 10M vocabulary with every cli in
+// turn, each followed by iconv of the same text, so that a busy machine
+// weighs on each program alike and every learn has its iconv beside it.
+void MeasureLearn(const fs::path& dir, int runs, const std::vector<std::pair<std::string, std::string>>& clis) {
   const std::string text = (dir / "learn-10M.txt").string();
   const std::string copy = (dir / "fraz-learn.fra").string();
-  Figure learnWall, learnUser, learnSystem, learnPeak, iconvWall, iconvUser, iconvSystem, iconvPeak, catWall;
+  std::vector<LearnFigures> learns(clis.size());
+  LearnFigures iconv{"iconv -f utf-8 -t cp1251", {}, {}, {}, {}, {}};
+  Figure catWall;
   RunChild({"cat", text}, true);
   for (int r = 0; r < runs; ++r) {
-    fs::copy_file(PhraseFile(dir, 10), copy, fs::copy_options::overwrite_existing);
-    const Run learn = RunChild({cli, "-f", copy, "learn", text}, true);
-    const Run iconv = RunChild({"iconv", "-f", "utf-8", "-t", "cp1251", text}, true);
-    const Run cat = RunChild({"cat", text}, true);
-    learnWall.values.push_back(learn.wallMs / 1000);
-    learnUser.values.push_back(learn.userS);
-    learnSystem.values.push_back(learn.systemS);
-    learnPeak.values.push_back(learn.peakMb);
-    iconvWall.values.push_back(iconv.wallMs / 1000);
-    iconvUser.values.push_back(iconv.userS);
-    iconvSystem.values.push_back(iconv.systemS);
-    iconvPeak.values.push_back(iconv.peakMb);
-    catWall.values.push_back(cat.wallMs / 1000);
+    for (std::size_t c = 0; c < clis.size(); ++c) {
+      fs::copy_file(PhraseFile(dir, 10), copy, fs::copy_options::overwrite_existing);
+      const Run learn = RunChild({clis[c].second, "-f", copy, "learn", text}, true);
+      const Run converted = RunChild({"iconv", "-f", "utf-8", "-t", "cp1251", text}, true);
+      LearnFigures& f = learns[c];
+      f.what = clis[c].first;
+      f.wall.values.push_back(learn.wallMs / 1000);
+      f.user.values.push_back(learn.userS);
+      f.system.values.push_back(learn.systemS);
+      f.peak.values.push_back(learn.peakMb);
+      f.iconvWall.values.push_back(learn.wallMs / converted.wallMs);  // this run's ratio
+      iconv.wall.values.push_back(converted.wallMs / 1000);
+      iconv.user.values.push_back(converted.userS);
+      iconv.system.values.push_back(converted.systemS);
+      iconv.peak.values.push_back(converted.peakMb);
+    }
+    catWall.values.push_back(RunChild({"cat", text}, true).wallMs / 1000);
   }
   fs::remove(copy);
   std::printf("\nlearn: %.0f MB of UTF-8 text, 10M lines, into the 10M vocabulary\n\n",
               static_cast<double>(fs::file_size(text)) / 1e6);
-  std::printf("| what | wall s | user s | system s | peak MB | wall / iconv |\n|---|---:|---:|---:|---:|---:|\n");
-  std::printf("| murlind-cli learn | %s | %s | %s | %s | %.2f× |\n", learnWall.Text(2).c_str(), learnUser.Text(2).c_str(),
-              learnSystem.Text(2).c_str(), learnPeak.Text().c_str(), learnWall.Median() / iconvWall.Median());
-  std::printf("| iconv -f utf-8 -t cp1251 | %s | %s | %s | %s | 1.00× |\n", iconvWall.Text(2).c_str(),
-              iconvUser.Text(2).c_str(), iconvSystem.Text(2).c_str(), iconvPeak.Text().c_str());
-  std::printf("| cat | %s | | | | %.2f× |\n", catWall.Text(2).c_str(), catWall.Median() / iconvWall.Median());
+  std::printf("| what | wall s | user s | system s | peak MB | wall / iconv of its run |\n|---|---:|---:|---:|---:|---:|\n");
+  for (const LearnFigures& f : learns)
+    std::printf("| %s | %s | %s | %s | %s | %s× |\n", f.what.c_str(), f.wall.Text(2).c_str(), f.user.Text(2).c_str(),
+                f.system.Text(2).c_str(), f.peak.Text().c_str(), f.iconvWall.Text(2).c_str());
+  std::printf("| %s | %s | %s | %s | %s | 1.00× |\n", iconv.what.c_str(), iconv.wall.Text(2).c_str(),
+              iconv.user.Text(2).c_str(), iconv.system.Text(2).c_str(), iconv.peak.Text().c_str());
+  std::printf("| cat | %s | | | | |\n", catWall.Text(2).c_str());
 }
 
 }  // namespace
@@ -368,13 +387,16 @@ int main(int argc, char** argv) {
   fs::path dir = "/var/tmp/murlind-scale";
   std::vector<int> sizes{1, 10, 30};
   int runs = 3;
-  std::string ui, cli;
+  std::string ui, cli, cliBefore;
+  bool onlyLearn = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i], value = argv[i + 1];
     if (flag == "--folder") dir = value;
     else if (flag == "--runs") runs = std::max(1, std::atoi(value.c_str()));
     else if (flag == "--ui") ui = value;
     else if (flag == "--cli") cli = value;
+    else if (flag == "--cli-before") cliBefore = value;
+    else if (flag == "--only" && value == "learn") onlyLearn = true;
     else if (flag == "--sizes") {
       sizes.clear();
       for (std::size_t from = 0; from < value.size();) {
@@ -388,7 +410,16 @@ int main(int argc, char** argv) {
     }
   }
   if (sizes.empty() || *std::min_element(sizes.begin(), sizes.end()) <= 0) return 2;
+  if (onlyLearn) sizes = {10};
   MakeFiles(dir, sizes);
+  std::vector<std::pair<std::string, std::string>> clis;
+  if (!cli.empty()) clis.emplace_back("murlind-cli learn", cli);
+  if (!cliBefore.empty()) clis.emplace_back("murlind-cli learn, before", cliBefore);
+  if (onlyLearn) {
+    if (clis.empty()) return 2;
+    MeasureLearn(dir, runs, clis);
+    return 0;
+  }
   const std::string self = fs::canonical("/proc/self/exe").string();
   std::vector<SizeFigures> all;
   for (int m : sizes) {
@@ -396,6 +427,6 @@ int main(int argc, char** argv) {
     all.push_back(Measure(dir, m, runs, self, ui));
   }
   PrintSizes(all);
-  if (!cli.empty() && std::find(sizes.begin(), sizes.end(), 10) != sizes.end()) MeasureLearn(dir, runs, cli);
+  if (!clis.empty() && std::find(sizes.begin(), sizes.end(), 10) != sizes.end()) MeasureLearn(dir, runs, clis);
   return 0;
 }
