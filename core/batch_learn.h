@@ -58,8 +58,9 @@ std::string NewPhrases(const GrowingArray<char>& fileBytes, std::span<const std:
 // already, as typing them would, with the file locked throughout: decided
 // under its shared lock (so that others may load meanwhile) and decided
 // again under the exclusive one when another copy changed the file in
-// between; the new phrases go in one write, synced once, and a failure
-// leaves the file exactly as it was. The phrase file is read a part at a
+// between; the new phrases are written from where they lie in the batch (a
+// run of them in one write, short runs gathered into blocks) and synced
+// once, and a failure leaves the file exactly as it was. The phrase file is read a part at a
 // time, never held whole. Throws IoError.
 BatchCounts LearnBatch(const PhraseFolder& folder, const std::string& name, const LineBatch& batch,
                        const BatchProgress& progress = {});
