@@ -25,6 +25,7 @@ constexpr std::uint64_t kWorthThreads = std::uint64_t{8} << 20;
 constexpr std::size_t kChunk = std::size_t{1} << 20;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::uint64_t kToTheEnd = ~std::uint64_t{0};
+constexpr std::uint64_t kPieceLines = 1'000'000;
 
 [[noreturn]] void ThrowSystem(int errnum) { throw std::system_error(errnum, std::generic_category()); }
 
@@ -58,6 +59,9 @@ struct Part {
   std::size_t outBegin = 0, out = 0;       // its phrases in the batch's bytes
   std::size_t outLimit = 0;                // where its room ends, unless it may grow
   std::uint64_t lineFeeds = 0, phrases = 0;
+  // Its phrases cut into pieces of up to kPieceLines, so that a batch read
+  // as one stream is still indexed on several threads.
+  std::vector<LineBatch::Piece> pieces;
   std::optional<BadLine> nul, bad;
   std::exception_ptr failure;
 };
@@ -147,6 +151,10 @@ void PartReader::Line(const char* line, std::size_t size) {
       out[length + 1] = '\n';
       part_.out += length + 2;
       ++part_.phrases;
+      if (part_.pieces.empty() || part_.pieces.back().lines == kPieceLines)
+        part_.pieces.push_back({part_.out - length - 2, part_.out, 0});
+      part_.pieces.back().end = part_.out;
+      ++part_.pieces.back().lines;
       return;
   }
 }
@@ -240,7 +248,7 @@ std::optional<BadLine> ReadPhrases(int fd, bool freshlyOpened, const TextReading
     }
   }
   for (const Part& part : parts) {
-    if (part.out > part.outBegin) batch.pieces.push_back({part.outBegin, part.out, part.phrases});
+    batch.pieces.insert(batch.pieces.end(), part.pieces.begin(), part.pieces.end());
     batch.lines += part.phrases;
   }
   batch.bytes.Extend(parts.back().out - batch.bytes.size());

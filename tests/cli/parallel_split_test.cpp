@@ -24,6 +24,7 @@ namespace {
 struct Result {
   std::vector<std::string> phrases;
   std::optional<BadLine> bad;
+  std::size_t pieces = 0;
 };
 
 // The lines of a batch, without their CR LF.
@@ -84,6 +85,7 @@ Result Split(std::string text, Way way, unsigned threads = 1, bool nulIsText = f
     ::close(pipe[0]);
   }
   result.phrases = LinesOf(batch);
+  result.pieces = batch.pieces.size();
   return result;
 }
 
@@ -134,6 +136,17 @@ TEST(ParallelSplit, LinesLongerThanAReadComeWhole) {
   EXPECT_EQ(Split(text, Way::kPipe).phrases, expected.phrases);
   const std::string oneLine(9 << 20, 'c');
   EXPECT_EQ(Split(oneLine, Way::kFile, 4).phrases, (std::vector<std::string>{"before", oneLine}));
+}
+
+// A long stream comes in pieces of a million lines at most, so that its
+// lines can be indexed on several threads; the lines are the same.
+TEST(ParallelSplit, ALongStreamComesInPieces) {
+  std::string text;
+  for (int i = 0; i < 2'500'000; ++i) text += (i % 7 == 0 ? "\n" : "") + std::to_string(i % 1000) + "\n";
+  const Result expected = Split(text, Way::kOneSplit);
+  const Result piped = Split(text, Way::kPipe);
+  EXPECT_EQ(piped.phrases, expected.phrases);
+  EXPECT_EQ(piped.pieces, 4u) << "the earlier file's phrase, then three";
 }
 
 // The first bad line of the whole text is told, counted from its first
