@@ -93,6 +93,7 @@ std::unique_ptr<LineIndex> IndexLines(const LineBatch& batch, const BatchProgres
   }
   const char* const base = batch.bytes.data();
   TextCopies::Entry* const entries = index->entries.data();
+  std::exception_ptr failure;  // of the bar, on this thread
   parallel_load::OnThreads(n, [&](std::size_t k) {
     std::size_t at = firstLine[k];
     const std::span<const LineBatch::Piece> own(batch.pieces.data() + firstPiece[k], firstPiece[k + 1] - firstPiece[k]);
@@ -101,9 +102,16 @@ std::unique_ptr<LineIndex> IndexLines(const LineBatch& batch, const BatchProgres
         entries[at++] = index->table.Add(lines[i], hash, static_cast<std::uint64_t>(lines[i].data() - base), base);
       });
       // The bar follows the first thread's lines.
-      if (k == 0 && progress && (at / kGroup) % 16 == 0) progress(std::min<std::uint64_t>(at * n, batch.lines));
+      if (k == 0 && progress && !failure && (at / kGroup) % 16 == 0) {
+        try {
+          progress(std::min<std::uint64_t>(at * n, batch.lines));
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      }
     });
   });
+  if (failure) std::rethrow_exception(failure);
   index->entries.Extend(static_cast<std::size_t>(batch.lines));
   return index;
 }
