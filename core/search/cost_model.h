@@ -128,8 +128,13 @@ inline constexpr double kLocalVisitsPerNode = 2;
 
 // What a slice must cost, in steps, to be worth handing to a worker thread
 // rather than left to the calling one: waking a worker, and setting up the
-// ways once more for the slice.
-inline constexpr double kSliceSteps = 200000;
+// ways once more for the slice. At 10 000 phrases two slices of 200 000
+// steps each took 0.1 ms longer than one thread (commonest words).
+inline constexpr double kSliceSteps = 500000;
+// And for each byte of the automaton's tables, which a worker reads into
+// its own core's cache: at 10 000 phrases the automaton of a 64 KB paste
+// (16 MB of tables) ran 20 % slower on two threads than on one.
+inline constexpr double kSliceStepsPerTableByte = 0.25;
 // Slices meet at multiples of this many nodes: whole blocks of the
 // signatures, and so whole words of every bit mask of nodes.
 inline constexpr std::size_t kSliceAlign = 4096;

@@ -158,7 +158,10 @@ std::size_t SliceCount(const PartWork& work, const Options& options) {
   const std::size_t threads = options.threads == 0 ? ForkJoinPool::Shared().threads() : options.threads;
   if (threads <= 1) return 1;
   if (options.smallestSlice > 0) return std::clamp<std::size_t>(nodes / options.smallestSlice, 1, threads);
-  const auto worth = static_cast<std::size_t>(work.steps / cost::kSliceSteps);
+  const double perSlice =
+      cost::kSliceSteps +
+      (work.automaton ? static_cast<double>(work.automaton->footprint()) * cost::kSliceStepsPerTableByte : 0);
+  const auto worth = static_cast<std::size_t>(work.steps / perSlice);
   return std::clamp<std::size_t>(std::min(worth, nodes / cost::kSliceAlign), 1, threads * cost::kSlicesPerThread);
 }
 
