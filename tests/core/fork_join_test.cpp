@@ -106,18 +106,28 @@ TEST(ForkJoin, TwoCallersAtOnceEachGetAllTheirParts) {
 TEST(ForkJoin, AForkedChildRunsAndEndsWithoutTheWorkers) {
   auto* pool = new ForkJoinPool(3);
   ASSERT_EQ(RunCounted(*pool, 16), std::vector<int>(16, 1));  // the workers have started
+  // The child says how it did through a pipe, as its exit status is not its
+  // own under valgrind: the parent's threads' states are lost in the child.
+  int said[2];
+  ASSERT_EQ(pipe(said), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     alarm(20);
-    const bool right = RunCounted(*pool, 16) == std::vector<int>(16, 1);
+    const char right = RunCounted(*pool, 16) == std::vector<int>(16, 1) ? 'y' : 'n';
     delete pool;
-    _exit(right ? 0 : 1);
+    (void)!write(said[1], &right, 1);
+    _exit(0);
   }
+  close(said[1]);
+  char right = 0;
+  const ssize_t got = read(said[0], &right, 1);
+  close(said[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status)) << "the child hung or died, status " << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(got, 1) << "the child ended before its pool ran and ended";
+  EXPECT_EQ(right, 'y');
   delete pool;
 }
 #endif
