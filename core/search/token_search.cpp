@@ -158,30 +158,54 @@ class HolderWalk {
 
 }  // namespace
 
+namespace {
+
+// The distinct tokens of the words, ascending, and each use's place among
+// them. Few tokens are sorted; many are marked in a table of every token,
+// which costs a pass over the whole table however few there are.
+std::vector<std::uint32_t> PlaceTokens(const TokenIndex& index, std::span<const TokenWord> words,
+                                       std::vector<std::uint32_t>& uses) {
+  std::vector<std::uint32_t> tokens;
+  for (const TokenWord& w : words) tokens.insert(tokens.end(), w.tokens.begin(), w.tokens.end());
+  if (tokens.size() * 16 <= index.tokens()) {
+    std::sort(tokens.begin(), tokens.end());
+    tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
+    for (const TokenWord& w : words)
+      for (const std::uint32_t token : w.tokens)
+        uses.push_back(static_cast<std::uint32_t>(std::lower_bound(tokens.begin(), tokens.end(), token) - tokens.begin()));
+    return tokens;
+  }
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  std::vector<std::uint32_t> placeOf(index.tokens(), kNone);
+  for (const std::uint32_t token : tokens) placeOf[token] = 0;
+  tokens.clear();
+  for (std::uint32_t token = 0; token < placeOf.size(); ++token) {
+    if (placeOf[token] == kNone) continue;
+    placeOf[token] = static_cast<std::uint32_t>(tokens.size());
+    tokens.push_back(token);
+  }
+  for (const TokenWord& w : words)
+    for (const std::uint32_t token : w.tokens) uses.push_back(placeOf[token]);
+  return tokens;
+}
+
+}  // namespace
+
 // One cursor per distinct token: no more than the index holds, whatever
 // the input.
 TokenWalk::TokenWalk(const TokenIndex& tokenIndex, std::span<const TokenWord> walked, std::size_t begin,
                      std::size_t end)
     : index(tokenIndex), words(walked), first(begin), last(end) {
-  constexpr std::uint32_t kNone = UINT32_MAX;
-  std::vector<std::uint32_t> placeOf(index.tokens(), kNone);
-  for (const TokenWord& w : words)
-    for (const std::uint32_t token : w.tokens) placeOf[token] = 0;
-  for (std::uint32_t token = 0; token < placeOf.size(); ++token) {
-    if (placeOf[token] == kNone) continue;
-    placeOf[token] = static_cast<std::uint32_t>(tokens.size());
-    tokens.push_back(token);
-    holders += index.Holders(token);
-  }
+  tokens = PlaceTokens(index, words, uses);
+  for (const std::uint32_t token : tokens) holders += index.Holders(token);
+  std::size_t at = 0;
   for (const TokenWord& w : words) {
-    from.push_back(uses.size());
+    from.push_back(at);
+    at += w.tokens.size();
     weights += w.word.weight;
-    for (const std::uint32_t token : w.tokens) {
-      uses.push_back(placeOf[token]);
-      visits += index.Holders(token);
-    }
+    for (const std::uint32_t token : w.tokens) visits += index.Holders(token);
   }
-  from.push_back(uses.size());
+  from.push_back(at);
   uses.insert(uses.end(), kAhead, static_cast<std::uint32_t>(tokens.size()));
 }
 
