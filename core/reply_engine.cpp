@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/input_rule.h"
+#include "core/platform/system_calls.h"
 #include "core/search/options.h"
 #include "core/search/word_search.h"
 
@@ -44,11 +45,39 @@ std::vector<ScoredWord> DistinctWords(std::string_view input) {
 
 }  // namespace
 
+void PhraseScores::Free::operator()(std::uint64_t* p) const noexcept {
+  if (mapped != 0)
+    os::UnmapPages(p, mapped);
+  else
+    std::free(p);
+}
+
+namespace {
+
+// Scores of more than this many bytes take pages of their own, large ones.
+constexpr std::size_t kMappedScores = std::size_t{4} << 20;
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+}  // namespace
+
+std::unique_ptr<std::uint64_t[], PhraseScores::Free> PhraseScores::ZeroedScores(std::size_t capacity) {
+  const std::size_t bytes = capacity * sizeof(std::uint64_t);
+  if (bytes >= kMappedScores) {
+    const std::size_t mapped = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    if (void* pages = os::MapPages(mapped)) {
+      os::AdviseHugePages(pages, mapped);
+      return {static_cast<std::uint64_t*>(pages), Free{mapped}};
+    }
+  }
+  return {static_cast<std::uint64_t*>(std::calloc(capacity, sizeof(std::uint64_t))), Free{}};
+}
+
 void PhraseScores::Clear(std::size_t nodes) {
   if (nodes > capacity_) {
     // A new zeroed block: nothing of the old one needs clearing.
     const std::size_t capacity = nodes + nodes / 8 + 64;
-    score_.reset(static_cast<std::uint64_t*>(std::calloc(capacity, sizeof(std::uint64_t))));
+    score_.reset();  // the old block goes first: the two are never held at once
+    score_ = ZeroedScores(capacity);
     if (!score_) {
       capacity_ = size_ = 0;
       throw std::bad_alloc();

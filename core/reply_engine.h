@@ -42,11 +42,16 @@ class PhraseScores {
  private:
   void Clear(std::size_t nodes);
 
+  // Frees a block from the heap, or gives back its `mapped` bytes of pages.
   struct Free {
-    void operator()(std::uint64_t* p) const { std::free(p); }
+    std::size_t mapped;  // 0: from the heap
+    void operator()(std::uint64_t* p) const noexcept;
   };
   // Allocated zeroed and untouched, so that a fresh scoring pays only for
-  // the pages it writes.
+  // the pages it writes; a big one on large pages, as an exchange writes
+  // all over it (the first after a load of 10M phrases faulted in 20 000
+  // small pages).
+  static std::unique_ptr<std::uint64_t[], Free> ZeroedScores(std::size_t capacity);
   std::unique_ptr<std::uint64_t[], Free> score_;
   std::size_t size_ = 0, capacity_ = 0;
   std::vector<NodeIndex> listed_;  // every node above 0, when listedAll_

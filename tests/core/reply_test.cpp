@@ -101,6 +101,24 @@ TEST_F(ReplyTest, HeldScoresFollowAnEraseAndAReload) {
   for (NodeIndex i = 1; i <= 300; ++i) EXPECT_EQ(scores_[i], std::to_string(i - 1).find('7') != std::string::npos ? 1u : 0u) << i;
 }
 
+// Scores of a big memory live on pages of their own, a small one's on the
+// heap: held across reloads, they move between the two and stay right.
+TEST_F(ReplyTest, HeldScoresMoveBetweenTheHeapAndPagesOfTheirOwn) {
+  std::string big;
+  constexpr int kBig = 600'000;  // 4.8 MB of scores
+  for (int i = 0; i < kBig; ++i) big += (i % 1000 == 7 ? "kot " : "pes ") + std::to_string(i) + "\r\n";
+  for (int round = 0; round < 2; ++round) {
+    LoadFrom(big);
+    EXPECT_EQ(Exchange("kot"), "kot 7");
+    EXPECT_EQ(scores_[8], 3u);  // node 0 is the greeting
+    EXPECT_EQ(scores_[9], 0u);
+    EXPECT_EQ(scores_[kBig - 1000 + 8], 3u);
+    LoadFrom(Lines({"a", "kot b", "c"}));
+    EXPECT_EQ(Exchange("kot"), "kot b");
+    EXPECT_EQ(scores_[1], 0u);
+  }
+}
+
 TEST_F(ReplyTest, CaseMattersAndNoMatchFallsBackToChance) {
   LoadFrom(Lines({std::string("собака"_cp), std::string("кот спит"_cp)}));
   const std::string answer = Exchange(std::string("Кот"_cp));
