@@ -4,8 +4,9 @@
 //
 // Usage: first_seconds_bench FILE [--debug-plan]
 //
-// Loads FILE in this (fresh) process, then runs three inputs taken from the
-// memory in turn, back to back, until the load's index threads are done:
+// Loads FILE in this process, then runs three inputs taken from the memory
+// (read beforehand) in turn, back to back, until the load's index threads
+// are done:
 //   - typical: a known phrase of five words (the first from the middle on);
 //   - commonest: the five commonest words of a sample of the phrases;
 //   - paragraph: 100 distinct words, in their order from a third of the way in.
@@ -96,13 +97,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: first_seconds_bench FILE [--debug-plan]\n");
     return 2;
   }
+  std::vector<Timings> inputs;
+  {
+    // Taken from a memory loaded only to be read, so that the first
+    // exchange of the timed load comes as soon as the load returns.
+    murlind::PhraseMemory read{std::string(argv[1])};
+    read.LoadPhrases(murlind::PhraseMemory::Indexes::kNone);
+    inputs = {{"typical", Typical(read), {}, {}},
+              {"commonest", Commonest(read), {}, {}},
+              {"paragraph", Paragraph(read), {}, {}}};
+  }
   murlind::PhraseMemory memory{std::string(argv[1])};
   const auto start = Clock::now();
   memory.LoadPhrases();
   const double load = MsSince(start);
-  std::vector<Timings> inputs{{"typical", Typical(memory), {}, {}},
-                              {"commonest", Commonest(memory), {}, {}},
-                              {"paragraph", Paragraph(memory), {}, {}}};
   murlind::PhraseScores scores;
   for (std::size_t k = 0; memory.IndexesBuilding(); ++k) {
     Timings& t = inputs[k % inputs.size()];
