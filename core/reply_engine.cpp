@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "core/input_rule.h"
 #include "core/platform/system_calls.h"
+#include "core/search/fork_join.h"
 #include "core/search/options.h"
 #include "core/search/word_search.h"
 
@@ -60,6 +64,26 @@ constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
 }  // namespace
 
+namespace {
+
+// Zeroes n scores: a big memory's on the search's threads, as one thread
+// clears 80 MB, the scores of 10M phrases, in about 8 ms.
+void ClearAll(std::uint64_t* score, std::size_t n) {
+  constexpr std::size_t kPart = std::size_t{1} << 20;  // scores a part clears, at least
+  search::ForkJoinPool& pool = search::ForkJoinPool::Shared();
+  const std::size_t parts = std::min<std::size_t>(n / kPart, pool.threads());
+  if (parts < 2) {
+    std::memset(score, 0, n * sizeof(std::uint64_t));
+    return;
+  }
+  pool.Run(parts, [&](std::size_t k) {
+    const std::size_t from = n * k / parts, to = n * (k + 1) / parts;
+    std::memset(score + from, 0, (to - from) * sizeof(std::uint64_t));
+  });
+}
+
+}  // namespace
+
 std::unique_ptr<std::uint64_t[], PhraseScores::Free> PhraseScores::ZeroedScores(std::size_t capacity) {
   const std::size_t bytes = capacity * sizeof(std::uint64_t);
   if (bytes >= kMappedScores) {
@@ -86,7 +110,7 @@ void PhraseScores::Clear(std::size_t nodes) {
   } else if (listedAll_) {
     for (NodeIndex i : listed_) score_[i] = 0;
   } else {
-    std::memset(score_.get(), 0, size_ * sizeof(std::uint64_t));
+    ClearAll(score_.get(), size_);
   }
   size_ = nodes;
   listed_.clear();
@@ -116,20 +140,48 @@ std::string DescribeSearch(const PhraseMemory& memory, std::string_view input, c
   return search::DescribePlan(InnerNodes(memory), DistinctWords(input), options);
 }
 
+namespace {
+
+// The highest score of nodes [from, to) and the oldest node that has it.
+std::pair<std::uint64_t, NodeIndex> BestIn(const std::uint64_t* score, NodeIndex from, NodeIndex to) {
+  std::pair<std::uint64_t, NodeIndex> best{0, 0};
+  for (NodeIndex i = from; i < to; ++i)  // in order, so a tie keeps the older
+    if (score[i] > best.first) best = {score[i], i};
+  return best;
+}
+
+// The same over every node but the greeting: a big memory's in parts on
+// the search's threads, as one thread reads 80 MB, 10M phrases' scores, in
+// about 6 ms.
+std::pair<std::uint64_t, NodeIndex> BestOfAll(const std::uint64_t* score, std::size_t n) {
+  constexpr std::size_t kPart = std::size_t{1} << 20;  // nodes a part reads, at least
+  search::ForkJoinPool& pool = search::ForkJoinPool::Shared();
+  const std::size_t parts = std::min<std::size_t>(n / kPart, pool.threads());
+  if (parts < 2) return BestIn(score, 1, n);
+  std::vector<std::pair<std::uint64_t, NodeIndex>> best(parts);
+  pool.Run(parts, [&](std::size_t k) { best[k] = BestIn(score, std::max<std::size_t>(1, n * k / parts), n * (k + 1) / parts); });
+  std::pair<std::uint64_t, NodeIndex> all = best[0];
+  for (const auto& b : best)  // parts in order: a tie keeps the older
+    if (b.first > all.first) all = b;
+  return all;
+}
+
+}  // namespace
+
 std::optional<NodeIndex> PhraseScores::Best() const {
   // The one choice: on equal scores the older node wins.
   NodeIndex best = 0;
   std::uint64_t bestScore = 0;
-  auto consider = [&](NodeIndex i) {
-    if (score_[i] > bestScore || (score_[i] == bestScore && i < best)) {
-      bestScore = score_[i];
-      best = i;
+  if (listedAll_) {
+    for (NodeIndex i : listed_) {
+      if (score_[i] > bestScore || (score_[i] == bestScore && i < best)) {
+        bestScore = score_[i];
+        best = i;
+      }
     }
-  };
-  if (listedAll_)
-    std::ranges::for_each(listed_, consider);
-  else
-    for (NodeIndex i = 1; i < size_; ++i) consider(i);  // clang 14 cannot build views::iota with libstdc++ 12
+  } else {
+    std::tie(bestScore, best) = BestOfAll(score_.get(), size_);
+  }
   if (bestScore == 0) return std::nullopt;
   return best;
 }

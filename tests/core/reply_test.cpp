@@ -119,6 +119,19 @@ TEST_F(ReplyTest, HeldScoresMoveBetweenTheHeapAndPagesOfTheirOwn) {
   }
 }
 
+// A big memory's best is looked for in parts side by side: the oldest of
+// the highest still wins, whichever part holds it.
+TEST_F(ReplyTest, ABigMemorysBestIsTheOldestOfTheHighestWhateverPartHoldsIt) {
+  constexpr NodeIndex kNodes = (NodeIndex{1} << 21) + 5000;
+  std::string file;
+  for (NodeIndex i = 0; i < kNodes; ++i) file += i == kNodes - 10 ? "aa\r\n" : "a\r\n";
+  LoadFrom(file);
+  EXPECT_EQ(Exchange("a"), "a");  // every node holds it: too many to list
+  EXPECT_EQ(scores_.Best(), NodeIndex{1});
+  EXPECT_EQ(Exchange("a aa"), "aa");
+  EXPECT_EQ(scores_.Best(), kNodes - 9);
+}
+
 TEST_F(ReplyTest, CaseMattersAndNoMatchFallsBackToChance) {
   LoadFrom(Lines({std::string("собака"_cp), std::string("кот спит"_cp)}));
   const std::string answer = Exchange(std::string("Кот"_cp));
