@@ -13,10 +13,14 @@
 // Then each input seven times more: its steady figure. Prints, per input,
 // the exchanges made during the build, their median and their slowest,
 // the steady median, and the slowest during the build over the steady one;
-// with --debug-plan, each input's plan once the indexes are built.
+// with --debug-plan, each input's plan once the indexes are built. Last, the
+// floor beside them: one memchr pass over every phrase byte for a byte no
+// phrase holds, on one thread and on the search's threads.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -25,6 +29,7 @@
 
 #include "core/phrase_memory.h"
 #include "core/reply_engine.h"
+#include "core/search/fork_join.h"
 
 namespace {
 
@@ -89,6 +94,21 @@ double Exchange(const murlind::PhraseMemory& memory, murlind::PhraseScores& scor
   return MsSince(t);
 }
 
+// The median of seven memchr passes over the bytes, cut into `parts` run side by side.
+double PassMs(std::string_view bytes, std::size_t parts) {
+  std::vector<double> runs;
+  for (int round = 0; round < 7; ++round) {
+    const auto t = Clock::now();
+    std::atomic<std::size_t> found{0};
+    murlind::search::ForkJoinPool::Shared().Run(parts, [&](std::size_t k) {
+      const std::size_t from = bytes.size() * k / parts, to = bytes.size() * (k + 1) / parts;
+      if (std::memchr(bytes.data() + from, '\x01', to - from)) ++found;
+    });
+    runs.push_back(MsSince(t));
+  }
+  return Median(runs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,4 +152,7 @@ int main(int argc, char** argv) {
     std::printf("| %s | %zu | %.1f | %.1f | %.1f | %.1fx |\n", t.name.c_str(), t.during.size(), Median(t.during), slowest,
                 steady, steady > 0 ? slowest / steady : 0);
   }
+  const unsigned threads = murlind::search::ForkJoinPool::Shared().threads();
+  std::printf("floor: one memchr pass over the %zu phrase bytes %.1f ms, on %u threads %.1f ms\n", memory.bytes().size(),
+              PassMs(memory.bytes(), 1), threads, PassMs(memory.bytes(), threads));
 }
