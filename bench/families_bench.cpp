@@ -29,6 +29,7 @@
 #include "bench/reliability/pasted_text.h"
 #include "core/phrase_memory.h"
 #include "core/reply_engine.h"
+#include "core/search/fork_join.h"
 #include "reference/reference_engine.h"
 
 namespace murlind::bench {
@@ -72,6 +73,25 @@ double Median(const std::function<void()>& f) {
   }
   std::sort(ms.begin(), ms.end());
   return ms[ms.size() / 2];
+}
+
+// The floor beside a memory's rows: one memchr pass over all its bytes for
+// a byte no phrase holds, cut into as many parts as the search cuts a pass
+// (two per thread) and run on the search's threads.
+double MemchrPassMillis(std::string_view bytes) {
+  search::ForkJoinPool& pool = search::ForkJoinPool::Shared();
+  const std::size_t parts = 2 * pool.threads();
+  std::vector<std::size_t> found(parts);
+  const double ms = Median([&] {
+    pool.Run(parts, [&](std::size_t k) {
+      const std::size_t from = bytes.size() / parts * k;
+      const std::size_t to = k + 1 < parts ? bytes.size() / parts * (k + 1) : bytes.size();
+      found[k] = std::memchr(bytes.data() + from, 0, to - from) != nullptr;
+    });
+  });
+  for (std::size_t f : found)
+    if (f) std::fprintf(stderr, "(a phrase holds a zero byte: the floor pass stopped early)\n");
+  return ms;
 }
 
 std::string Repeat(std::string_view unit, std::size_t bytes) {
@@ -353,6 +373,9 @@ int main(int argc, char** argv) {
     PhraseMemory memory(path);
     memory.LoadPhrases();
     memory.WaitForIndexes();  // the exchanges are timed as they run once the load is done
+    std::fprintf(stderr, "floor on %s: one memchr pass over %.1f MB on %u threads: %.3f ms\n", m.name,
+                 static_cast<double>(memory.bytes().size()) / 1e6, search::ForkJoinPool::Shared().threads(),
+                 MemchrPassMillis(memory.bytes()));
     reference::List list = engineOnly ? reference::List{} : reference::List::FromMemory(memory);
     for (const Family* f : chosen) {
       if (debugPlan)
