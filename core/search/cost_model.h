@@ -144,8 +144,12 @@ inline constexpr std::size_t kSlicesPerThread = 2;
 // --- Listing the scored nodes --------------------------------------------
 
 // How many nodes a search lists before it gives up listing them, so that
-// the next exchange clears and chooses among those alone.
-inline std::size_t MostListed(std::size_t first, std::size_t last) { return (last - first) / 4 + 16; }
+// the next exchange clears and chooses among those alone. Past one node in
+// 16, most cache lines of the scores hold a listed node, so the list saves
+// little over a pass of the scores and costs its own growth and merge: at
+// 10M phrases a five-word input whose one token 1.5M phrases hold took
+// 25-32 ms listed (a limit of one in four), 19-21 ms unlisted.
+inline std::size_t MostListed(std::size_t first, std::size_t last) { return (last - first) / 16 + 16; }
 
 // --- Words --------------------------------------------------------------
 
