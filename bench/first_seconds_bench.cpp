@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/corpus.h"
 #include "core/phrase_memory.h"
 #include "core/reply_engine.h"
 #include "core/search/fork_join.h"
@@ -37,19 +38,9 @@ using Clock = std::chrono::steady_clock;
 
 double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-std::vector<std::string_view> WordsOf(std::string_view text) {
-  std::vector<std::string_view> words;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = std::min(text.find(' ', at), text.size());
-    if (end > at) words.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return words;
-}
-
 std::string Typical(const murlind::PhraseMemory& memory) {
   for (murlind::NodeIndex i = memory.size() / 2; i < memory.size(); ++i)
-    if (WordsOf(memory.text(i)).size() == 5) return std::string(memory.text(i));
+    if (murlind::bench::SplitWords(memory.text(i)).size() == 5) return std::string(memory.text(i));
   return std::string(memory.text(memory.size() / 2));
 }
 
@@ -57,7 +48,7 @@ std::string Commonest(const murlind::PhraseMemory& memory) {
   std::map<std::string_view, std::size_t> seen;
   const std::size_t step = std::max<std::size_t>(1, memory.size() / 200'000);
   for (murlind::NodeIndex i = 1; i < memory.size(); i += step)
-    for (std::string_view w : WordsOf(memory.text(i))) ++seen[w];
+    for (std::string_view w : murlind::bench::SplitWords(memory.text(i))) ++seen[w];
   std::vector<std::pair<std::size_t, std::string_view>> byCount;
   for (const auto& [word, n] : seen) byCount.emplace_back(n, word);
   std::sort(byCount.rbegin(), byCount.rend());
@@ -70,7 +61,7 @@ std::string Paragraph(const murlind::PhraseMemory& memory) {
   std::set<std::string_view> taken;
   std::string input;
   for (murlind::NodeIndex i = memory.size() / 3; i < memory.size() && taken.size() < 100; ++i)
-    for (std::string_view w : WordsOf(memory.text(i)))
+    for (std::string_view w : murlind::bench::SplitWords(memory.text(i)))
       if (taken.size() < 100 && taken.insert(w).second) input += std::string(w) + ' ';
   return input;
 }

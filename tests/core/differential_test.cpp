@@ -85,6 +85,31 @@ std::vector<ScoredWord> WordsOf(std::string_view input) {
   return words;
 }
 
+// One way of searching the nodes below the newest: the scores as the
+// reference's, and the nodes listed, when all are, each once.
+void ExpectScoredOnce(const NodeRange& range, const std::vector<ScoredWord>& words,
+                      const std::vector<const reference::Node*>& byAge, std::string_view input,
+                      const search::Options& options, const std::string& way) {
+  const NodeIndex newest = range.last;
+  std::vector<std::uint64_t> score(range.starts.size() - 1);
+  std::vector<std::size_t> listed;
+  const bool all = search::ScoreWords(range, words, score, &listed, options);
+  const auto how = [&] {
+    return "kernel " + std::to_string(static_cast<int>(options.kernel)) + ", plan " +
+           std::to_string(static_cast<int>(options.plan)) + (range.signatures ? " with signatures" : "") + way +
+           ", " + std::to_string(options.threads) + " threads, slices of " + std::to_string(options.smallestSlice) +
+           "+ nodes, input " + Escaped(input);
+  };
+  for (NodeIndex i = 1; i < newest; ++i) ASSERT_EQ(score[i], byAge[i]->score) << how() << ", node " << i;
+  if (all) {
+    std::vector<std::size_t> above;
+    for (NodeIndex i = 1; i < newest; ++i)
+      if (score[i] > 0) above.push_back(i);
+    std::sort(listed.begin(), listed.end());
+    ASSERT_EQ(listed, above) << how();
+  }
+}
+
 // Every kernel, plan and block size scores the inner nodes as the reference
 // did (`byAge` holds its nodes oldest first, scored for `input`), and a
 // search that says it listed the nodes it scored listed each of them once.
@@ -92,8 +117,6 @@ void ExpectEveryWayScores(const PhraseMemory& memory, const std::vector<const re
                           std::string_view input) {
   const std::vector<ScoredWord> words = WordsOf(input);
   const NodeIndex newest = *memory.head();
-  std::vector<std::uint64_t> score(memory.size());
-  std::vector<std::size_t> listed;
   using search::Kernel;
   using search::Plan;
   const auto index = [&](std::size_t nodes) {
@@ -104,35 +127,15 @@ void ExpectEveryWayScores(const PhraseMemory& memory, const std::vector<const re
   // so that the slices' edges fall anywhere: inside a word of 64 nodes, a
   // block of the signatures or of the token walk, a run of repeats.
   std::size_t fannedOut = 0;
-  // One way of searching: the scores as the reference's, and the nodes listed, when all are, each once.
-  const auto expectOnce = [&](const NodeRange& range, const search::Options& options, const std::string& way) {
-    std::fill(score.begin(), score.end(), 0);
-    listed.clear();
-    const bool all = search::ScoreWords(range, words, score, &listed, options);
-    const auto how = [&] {
-      return "kernel " + std::to_string(static_cast<int>(options.kernel)) + ", plan " +
-             std::to_string(static_cast<int>(options.plan)) + (range.signatures ? " with signatures" : "") + way +
-             ", " + std::to_string(options.threads) + " threads, slices of " + std::to_string(options.smallestSlice) +
-             "+ nodes, input " + Escaped(input);
-    };
-    for (NodeIndex i = 1; i < newest; ++i) ASSERT_EQ(score[i], byAge[i]->score) << how() << ", node " << i;
-    if (all) {
-      std::vector<std::size_t> above;
-      for (NodeIndex i = 1; i < newest; ++i)
-        if (score[i] > 0) above.push_back(i);
-      std::sort(listed.begin(), listed.end());
-      ASSERT_EQ(listed, above) << how();
-    }
-  };
   const auto expectAsReference = [&](const NodeRange& range, search::Options options, const std::string& way) {
     options.threads = 1;
-    ASSERT_NO_FATAL_FAILURE(expectOnce(range, options, way));
+    ASSERT_NO_FATAL_FAILURE(ExpectScoredOnce(range, words, byAge, input, options, way));
     constexpr unsigned kThreads[] = {2, 3, 4, 7};
     constexpr std::size_t kSlices[] = {1, 1, 5, 64};
     options.threads = kThreads[fannedOut % 4];
     options.smallestSlice = kSlices[fannedOut / 4 % 4];
     ++fannedOut;
-    ASSERT_NO_FATAL_FAILURE(expectOnce(range, options, way));
+    ASSERT_NO_FATAL_FAILURE(ExpectScoredOnce(range, words, byAge, input, options, way));
   };
   for (Kernel kernel : {Kernel::kPortable, Kernel::kSse2, Kernel::kAvx2}) {
     if (!search::KernelRuns(kernel)) continue;
@@ -467,6 +470,88 @@ std::string Joined(const std::vector<std::string>& words) {
   return s;
 }
 
+Family IdenticalPhrases() {
+  std::vector<std::string> phrases(3000, "\xea\xee\xf2 \xf1\xef\xe8\xf2 \xed\xe0 \xee\xea\xed\xe5");
+  return {"IdenticalPhrases", phrases, phrases[0]};
+}
+
+Family PrefixesOfEveryPhrase() {
+  const std::string start = "one-start-that-every-phrase-has,-39-b.:";
+  std::vector<std::string> phrases;
+  std::vector<std::string> prefixes;
+  for (int i = 0; i < 2000; ++i) phrases.push_back(start + std::to_string(i * 7919 % 1000));
+  for (std::size_t n = 1; n <= start.size(); ++n) prefixes.push_back(start.substr(0, n));
+  return {"PrefixesOfEveryPhrase", phrases, Joined(prefixes)};
+}
+
+Family RunsOfOnePhraseAcrossBlocks() {
+  // Runs of one phrase said again and again, across the signatures' words
+  // of 64 nodes and blocks of 4096, the oldest a repeat of the greeting,
+  // which lies outside the searched nodes.
+  const std::string greeting = "\xcf\xf0\xe8\xe2\xe5\xf2!";  // "Привет!"
+  const std::vector<std::string> said = {greeting, "\xea\xee\xf2 \xf1\xef\xe8\xf2", "ab cd", "\xea\xee\xf2",
+                                         "cd ab x", "", "abcd"};
+  std::vector<std::string> phrases;
+  Rng rng(13);
+  for (std::size_t run = 0; phrases.size() < 9000; ++run) {
+    const std::size_t length = run % 3 == 0 ? 1 + rng.Below(300) : 1 + rng.Below(4);
+    phrases.insert(phrases.end(), length, said[run % said.size()]);
+  }
+  return {"RunsOfOnePhraseAcrossBlocks", phrases, greeting + " \xea\xee\xf2 ab cd d x bc"};
+}
+
+Family OnePhraseTooLongToMarkAmongShortOnes() {
+  // A phrase too long for its pairs to be marked, among short ones: it is
+  // a candidate for every word of two bytes or more, but its letters are
+  // exact, so a letter it lacks must not score it.
+  Rng rng(14);
+  auto text = [&](std::size_t n, std::string_view letters) { return RandomText(rng, n, letters); };
+  const std::string some = "\xe0\xe1\xe2 ";  // "абв "
+  std::vector<std::string> phrases;
+  for (int i = 0; i < 100; ++i) phrases.push_back(text(rng.Below(20), "\xe0\xe1\xe2\xe3 "));
+  const std::string big = text(PhraseSignatures::kLongText + 4097, some);
+  phrases.push_back(big);
+  phrases.insert(phrases.end(), 3, big);  // repeats of it
+  for (int i = 0; i < 100; ++i) phrases.push_back(text(rng.Below(20), "\xe0\xe3 "));
+  return {"OnePhraseTooLongToMarkAmongShortOnes", phrases,
+               big.substr(PhraseSignatures::kLongText - 3, 9) + " \xe0 \xe3 \xe3\xe0 \xe1\xe2\xe0 \xe3\xe3\xe3"};
+}
+
+Family ManyDistinctWords() {
+  std::vector<std::string> phrases;
+  std::vector<std::string> words;
+  Rng rng(11);
+  for (int i = 0; i < 1500; ++i) {
+    const std::string p = RandomText(rng, rng.Below(40), "abcdefgh ");
+    phrases.push_back(i % 7 == 0 ? std::string() : p);
+  }
+  for (int i = 0; i < 400; ++i) {
+    const std::string& p = phrases[rng.Below(phrases.size())];
+    if (p.empty()) continue;
+    const std::size_t from = rng.Below(p.size());
+    words.push_back(p.substr(from, 1 + rng.Below(std::min<std::size_t>(p.size() - from, 9))));
+  }
+  return {"ManyDistinctWords", phrases, Joined(words)};
+}
+
+Family OneLongPhraseAmongShortOnes() {
+  // One phrase of most of the bytes, searched in parts side by side, with
+  // words around the parts' seams, and short phrases before and after it.
+  Rng rng(12);
+  auto text = [&](std::size_t n) { return RandomText(rng, n, "abcdefgh "); };
+  std::vector<std::string> phrases;
+  for (int i = 0; i < 150; ++i) phrases.push_back(text(rng.Below(30)));
+  const std::string big = text(300'001);
+  phrases.push_back(big);
+  for (int i = 0; i < 150; ++i) phrases.push_back(text(rng.Below(30)));
+  std::vector<std::string> words;
+  for (std::size_t seam : {big.size() / 4, big.size() / 2, big.size() / 4 * 3})
+    for (std::size_t back = 1; back <= 14; back += 3) words.push_back(big.substr(seam - back, 1 + back + back % 5));
+  for (int i = 0; i < 60; ++i) words.push_back(big.substr(rng.Below(big.size() - 12), 1 + rng.Below(12)));
+  words.push_back("hhhhhhhhhhhhhhhhhhhhhhhh");
+  return {"OneLongPhraseAmongShortOnes", phrases, Joined(words)};
+}
+
 std::vector<Family> Families() {
   const std::string oe = "\xee\xe5";                          // "ое"
   const std::string hello = "\xef\xf0\xe8\xe2\xe5\xf2";    // "привет"
@@ -479,85 +564,15 @@ std::vector<Family> Families() {
                Joined({Repeat(oe, 5000), Repeat(oe, 5001), Repeat(oe, 4999)})});
   f.push_back({"PhraseRepeatedIntoOneWord", std::vector<std::string>(3000, hello),
                Joined({Repeat(hello, 300), hello + hello, hello, hello.substr(3) + hello.substr(0, 3)})});
-  {
-    std::vector<std::string> phrases(3000, "\xea\xee\xf2 \xf1\xef\xe8\xf2 \xed\xe0 \xee\xea\xed\xe5");
-    f.push_back({"IdenticalPhrases", phrases, phrases[0]});
-  }
-  {
-    const std::string start = "one-start-that-every-phrase-has,-39-b.:";
-    std::vector<std::string> phrases;
-    std::vector<std::string> prefixes;
-    for (int i = 0; i < 2000; ++i) phrases.push_back(start + std::to_string(i * 7919 % 1000));
-    for (std::size_t n = 1; n <= start.size(); ++n) prefixes.push_back(start.substr(0, n));
-    f.push_back({"PrefixesOfEveryPhrase", phrases, Joined(prefixes)});
-  }
-  {
-    // Runs of one phrase said again and again, across the signatures' words
-    // of 64 nodes and blocks of 4096, the oldest a repeat of the greeting,
-    // which lies outside the searched nodes.
-    const std::string greeting = "\xcf\xf0\xe8\xe2\xe5\xf2!";  // "Привет!"
-    const std::vector<std::string> said = {greeting, "\xea\xee\xf2 \xf1\xef\xe8\xf2", "ab cd", "\xea\xee\xf2",
-                                           "cd ab x", "", "abcd"};
-    std::vector<std::string> phrases;
-    Rng rng(13);
-    for (std::size_t run = 0; phrases.size() < 9000; ++run) {
-      const std::size_t length = run % 3 == 0 ? 1 + rng.Below(300) : 1 + rng.Below(4);
-      phrases.insert(phrases.end(), length, said[run % said.size()]);
-    }
-    f.push_back({"RunsOfOnePhraseAcrossBlocks", phrases, greeting + " \xea\xee\xf2 ab cd d x bc"});
-  }
-  {
-    // A phrase too long for its pairs to be marked, among short ones: it is
-    // a candidate for every word of two bytes or more, but its letters are
-    // exact, so a letter it lacks must not score it.
-    Rng rng(14);
-    auto text = [&](std::size_t n, std::string_view letters) { return RandomText(rng, n, letters); };
-    const std::string some = "\xe0\xe1\xe2 ";  // "абв "
-    std::vector<std::string> phrases;
-    for (int i = 0; i < 100; ++i) phrases.push_back(text(rng.Below(20), "\xe0\xe1\xe2\xe3 "));
-    const std::string big = text(PhraseSignatures::kLongText + 4097, some);
-    phrases.push_back(big);
-    phrases.insert(phrases.end(), 3, big);  // repeats of it
-    for (int i = 0; i < 100; ++i) phrases.push_back(text(rng.Below(20), "\xe0\xe3 "));
-    f.push_back({"OnePhraseTooLongToMarkAmongShortOnes", phrases,
-                 big.substr(PhraseSignatures::kLongText - 3, 9) + " \xe0 \xe3 \xe3\xe0 \xe1\xe2\xe0 \xe3\xe3\xe3"});
-  }
+  f.push_back(IdenticalPhrases());
+  f.push_back(PrefixesOfEveryPhrase());
+  f.push_back(RunsOfOnePhraseAcrossBlocks());
+  f.push_back(OnePhraseTooLongToMarkAmongShortOnes());
   f.push_back({"WordsThatAreEachOthersEnds", {"\xe1\xe0\xe1\xe0\xe1\xe0", "\xe0\xe1", "\xe0", "\xe1\xe0\xe1", "q"},
                "\xe0 \xe1\xe0 \xe0\xe1\xe0 \xe1\xe0\xe1\xe0 \xe0\xe1\xe0\xe1\xe0\xe1\xe0 \xe1"});
   f.push_back({"WordsAcrossPhraseEnds", {"ab", "cd", "", "", "abcd", "d", "q"}, "bc b c abc cd dab ab d"});
-  {
-    std::vector<std::string> phrases;
-    std::vector<std::string> words;
-    Rng rng(11);
-    for (int i = 0; i < 1500; ++i) {
-      const std::string p = RandomText(rng, rng.Below(40), "abcdefgh ");
-      phrases.push_back(i % 7 == 0 ? std::string() : p);
-    }
-    for (int i = 0; i < 400; ++i) {
-      const std::string& p = phrases[rng.Below(phrases.size())];
-      if (p.empty()) continue;
-      const std::size_t from = rng.Below(p.size());
-      words.push_back(p.substr(from, 1 + rng.Below(std::min<std::size_t>(p.size() - from, 9))));
-    }
-    f.push_back({"ManyDistinctWords", phrases, Joined(words)});
-  }
-  {
-    // One phrase of most of the bytes, searched in parts side by side, with
-    // words around the parts' seams, and short phrases before and after it.
-    Rng rng(12);
-    auto text = [&](std::size_t n) { return RandomText(rng, n, "abcdefgh "); };
-    std::vector<std::string> phrases;
-    for (int i = 0; i < 150; ++i) phrases.push_back(text(rng.Below(30)));
-    const std::string big = text(300'001);
-    phrases.push_back(big);
-    for (int i = 0; i < 150; ++i) phrases.push_back(text(rng.Below(30)));
-    std::vector<std::string> words;
-    for (std::size_t seam : {big.size() / 4, big.size() / 2, big.size() / 4 * 3})
-      for (std::size_t back = 1; back <= 14; back += 3) words.push_back(big.substr(seam - back, 1 + back + back % 5));
-    for (int i = 0; i < 60; ++i) words.push_back(big.substr(rng.Below(big.size() - 12), 1 + rng.Below(12)));
-    words.push_back("hhhhhhhhhhhhhhhhhhhhhhhh");
-    f.push_back({"OneLongPhraseAmongShortOnes", phrases, Joined(words)});
-  }
+  f.push_back(ManyDistinctWords());
+  f.push_back(OneLongPhraseAmongShortOnes());
   return f;
 }
 

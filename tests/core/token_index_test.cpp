@@ -93,20 +93,29 @@ TEST_P(TokenIndexCases, HoldsEachTokenOnceWithExactlyItsNodes) {
 INSTANTIATE_TEST_SUITE_P(Memories, TokenIndexCases, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// n texts holding tokens of every density: one in every text, every other,
+// every 7th, every 1000th.
+std::vector<std::string> OfEveryDensity(std::size_t n) {
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string t = "all";
+    if (i % 2 == 0) t += " even";
+    if (i % 7 == 3) t += " seventh";
+    if (i % 1000 == 999) t += " rare";
+    texts.push_back(t);
+  }
+  return texts;
+}
+
 TEST(TokenIndex, CodesEveryDensityAndNodeCount) {
   // Tokens held by every node, every other, every 7th, every 1000th, one
   // node: their codes' low bits span 0 to 13 bits and cross word ends.
   for (std::size_t n : {std::size_t{1}, std::size_t{2}, std::size_t{63}, std::size_t{64}, std::size_t{65},
                         std::size_t{4097}, std::size_t{12289}}) {
-    std::vector<std::string> texts;
+    std::vector<std::string> texts = OfEveryDensity(n);
     for (std::size_t i = 0; i < n; ++i) {
-      std::string t = "all";
-      if (i % 2 == 0) t += " even";
-      if (i % 7 == 3) t += " seventh";
-      if (i % 1000 == 999) t += " rare";
-      if (i == n / 2) t += " middle";
-      t += " n" + std::to_string(i % 97);
-      texts.push_back(t);
+      if (i == n / 2) texts[i] += " middle";
+      texts[i] += " n" + std::to_string(i % 97);
     }
     const Nodes nodes(texts);
     const TokenIndex one = TokenIndex::Build(nodes.bytes.data(), nodes.starts.data(), n, kNoLimit);
@@ -130,15 +139,8 @@ TEST(TokenIndex, CodesEveryDensityAndNodeCount) {
 // of that node's bucket still below it, is every holder from there on.
 TEST(TokenIndex, SkippingBelowANodeKeepsEveryHolderFromIt) {
   for (std::size_t n : {std::size_t{1}, std::size_t{65}, std::size_t{4097}, std::size_t{12289}}) {
-    std::vector<std::string> texts;
-    for (std::size_t i = 0; i < n; ++i) {
-      std::string t = "all";
-      if (i % 2 == 0) t += " even";
-      if (i % 7 == 3) t += " seventh";
-      if (i % 1000 == 999) t += " rare";
-      if (i == n - 1) t += " last";
-      texts.push_back(t);
-    }
+    std::vector<std::string> texts = OfEveryDensity(n);
+    texts.back() += " last";
     const Nodes nodes(texts);
     const TokenIndex index = TokenIndex::Build(nodes.bytes.data(), nodes.starts.data(), n, kNoLimit);
     for (std::size_t t = 0; t < index.tokens(); ++t) {
