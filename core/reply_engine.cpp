@@ -62,22 +62,23 @@ namespace {
 constexpr std::size_t kMappedScores = std::size_t{4} << 20;
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
-}  // namespace
+// A big memory's scores are cleared and read in parts on the search's
+// threads, as one thread takes 6-8 ms over the 80 MB of 10M phrases': the
+// parts [0, n) is cut into, of a million scores at least.
+std::size_t PartsOf(std::size_t n) {
+  constexpr std::size_t kPart = std::size_t{1} << 20;
+  return std::max<std::size_t>(1, std::min<std::size_t>(n / kPart, search::ForkJoinPool::Shared().threads()));
+}
 
-namespace {
+// Runs f(k, from, to) for each of the `parts` parts [from, to) of [0, n).
+template <class F>
+void RunParts(std::size_t n, std::size_t parts, F&& f) {
+  if (parts == 1) return f(std::size_t{0}, std::size_t{0}, n);
+  search::ForkJoinPool::Shared().Run(parts, [&](std::size_t k) { f(k, n * k / parts, n * (k + 1) / parts); });
+}
 
-// Zeroes n scores: a big memory's on the search's threads, as one thread
-// clears 80 MB, the scores of 10M phrases, in about 8 ms.
 void ClearAll(std::uint64_t* score, std::size_t n) {
-  constexpr std::size_t kPart = std::size_t{1} << 20;  // scores a part clears, at least
-  search::ForkJoinPool& pool = search::ForkJoinPool::Shared();
-  const std::size_t parts = std::min<std::size_t>(n / kPart, pool.threads());
-  if (parts < 2) {
-    std::memset(score, 0, n * sizeof(std::uint64_t));
-    return;
-  }
-  pool.Run(parts, [&](std::size_t k) {
-    const std::size_t from = n * k / parts, to = n * (k + 1) / parts;
+  RunParts(n, PartsOf(n), [&](std::size_t, std::size_t from, std::size_t to) {
     std::memset(score + from, 0, (to - from) * sizeof(std::uint64_t));
   });
 }
@@ -150,17 +151,15 @@ std::pair<std::uint64_t, NodeIndex> BestIn(const std::uint64_t* score, NodeIndex
   return best;
 }
 
-// The same over every node but the greeting: a big memory's in parts on
-// the search's threads, as one thread reads 80 MB, 10M phrases' scores, in
-// about 6 ms.
+// The same over every node but the greeting.
 std::pair<std::uint64_t, NodeIndex> BestOfAll(const std::uint64_t* score, std::size_t n) {
-  constexpr std::size_t kPart = std::size_t{1} << 20;  // nodes a part reads, at least
-  search::ForkJoinPool& pool = search::ForkJoinPool::Shared();
-  const std::size_t parts = std::min<std::size_t>(n / kPart, pool.threads());
-  if (parts < 2) return BestIn(score, 1, n);
+  const std::size_t parts = PartsOf(n);
+  if (parts == 1) return BestIn(score, 1, n);
   std::vector<std::pair<std::uint64_t, NodeIndex>> best(parts);
-  pool.Run(parts, [&](std::size_t k) { best[k] = BestIn(score, std::max<std::size_t>(1, n * k / parts), n * (k + 1) / parts); });
-  std::pair<std::uint64_t, NodeIndex> all = best[0];
+  RunParts(n, parts, [&](std::size_t k, std::size_t from, std::size_t to) {
+    best[k] = BestIn(score, std::max<std::size_t>(1, from), to);
+  });
+  std::pair<std::uint64_t, NodeIndex> all{0, 0};
   for (const auto& b : best)  // parts in order: a tie keeps the older
     if (b.first > all.first) all = b;
   return all;
